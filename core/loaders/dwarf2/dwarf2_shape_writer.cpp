@@ -41,7 +41,21 @@ public:
         if (!entry(offset, Role::Root, shape_.end)) return false;
         shape_.text.assign(textAt_, used_);
         shape_.pieces.insert(shape_.pieces.begin(), {offset, shape_.end - offset});
+        for (Field& field : shape_.fields)
+            if (field.kind == Field::Kind::Out) ++field.arg;
         return true;
+    }
+
+    std::string_view name(std::uint32_t offset) {
+        if (offset < unitOffset_ || offset >= unitEnd_) return {};
+        const Dwarf2AbbrevEntry* abbrev = abbrevAt(offset);
+        if (!abbrev) return {};
+        for (const Dwarf2AttrSpec& spec : abbrev->specs) {
+            Value v;
+            if (!value(spec.form, v)) return {};
+            if (spec.attribute == dw::at::name && v.kind == Value::Kind::String) return v.text;
+        }
+        return {};
     }
 
 private:
@@ -49,6 +63,7 @@ private:
     // enumerators only, without children of their own); Referenced: an entry
     // an attribute names; Inner: a child of a referenced entry.
     enum class Role { Root, Member, Referenced, Inner };
+    using Field = Dwarf2TypeSharing::Field;
 
     // The text is written into room that the texts of a load share, and
     // copied to the shape when it is whole.
@@ -216,7 +231,7 @@ private:
         // A written-out entry that reaches no candidate and steps back to no
         // entry before it has the same text in every shape of the unit.
         const std::size_t textFrom = used_, entriesFrom = shape_.referenced.size(), piecesFrom = shape_.pieces.size(),
-                          links = shape_.links.size();
+                          links = shape_.links.size(), fieldsFrom = shape_.fields.size();
         const std::uint32_t stepsBack = stepsBack_;
         if (!written(offset, abbrev, role, end)) return false;
         if (shape_.links.size() == links && stepsBack_ == stepsBack) {
@@ -224,6 +239,9 @@ private:
             piece.text.assign(textAt_ + textFrom, used_ - textFrom);
             piece.entries.assign(shape_.referenced.begin() + entriesFrom, shape_.referenced.end());
             piece.pieces.assign(shape_.pieces.begin() + piecesFrom, shape_.pieces.end());
+            piece.fields.assign(shape_.fields.begin() + fieldsFrom, shape_.fields.end());
+            for (Field& field : piece.fields)
+                if (field.kind == Field::Kind::Out) field.arg -= static_cast<std::uint32_t>(piecesFrom);
             piece.end = end;
             visits_.keepPiece(offset, std::move(piece));
         }
@@ -241,8 +259,14 @@ private:
         for (const std::uint32_t id : piece.entries) {
             visits_.mark(id, visited_++);
             shape_.referenced.push_back(id);
+            shape_.visits.push_back(id);
         }
         std::memcpy(room(piece.text.size()), piece.text.data(), piece.text.size());
+        const auto piecesFrom = static_cast<std::uint32_t>(shape_.pieces.size());
+        for (Field field : piece.fields) {
+            if (field.kind == Field::Kind::Out) field.arg += piecesFrom;
+            shape_.fields.push_back(field);
+        }
         shape_.pieces.insert(shape_.pieces.end(), piece.pieces.begin(), piece.pieces.end());
         end = piece.end;
         return true;
@@ -254,6 +278,7 @@ private:
         if (!abbrev) abbrev = abbrevAt(offset);
         if (!abbrev) return false;
         visits_.mark(offset, visited_++);
+        shape_.visits.push_back(offset);
         if (role == Role::Member &&
             ((abbrev->tag != dw::tag::member && abbrev->tag != dw::tag::enumerator) || abbrev->hasChildren))
             return false;
@@ -265,9 +290,17 @@ private:
             wordAt(at + 1, abbrev->tag)[0] = abbrev->hasChildren ? 1 : 0;
         }
         for (const Dwarf2AttrSpec& spec : abbrev->specs) {
+            const std::uint32_t fieldAt = unitOffset_ + static_cast<std::uint32_t>(pos_);
             Value v;
             if (!value(spec.form, v)) return false;
-            if (leftOut(spec.attribute)) continue;
+            if (spec.form == dw::form::strp)
+                shape_.fields.push_back({fieldAt, leftOut(spec.attribute) ? Field::Kind::LeftOut : Field::Kind::String,
+                                         spec.form, 0});
+            if (leftOut(spec.attribute)) {
+                if (v.kind == Value::Kind::Reference) shape_.fields.push_back({fieldAt, Field::Kind::LeftOut, spec.form, 0});
+                continue;
+            }
+            if (v.kind == Value::Kind::Reference) shape_.fields.push_back({fieldAt, Field::Kind::Out, spec.form, 0});
             tagged('a', spec.attribute);
             if (!write(spec, v, role)) return false;
         }
@@ -295,12 +328,23 @@ private:
         switch (v.kind) {
         case Value::Kind::Reference: {
             const std::size_t next = pos_;
-            const std::size_t written = shape_.referenced.size();
+            const std::size_t written = shape_.referenced.size(), links = shape_.links.size(),
+                              field = shape_.fields.size() - 1;
+            const std::int64_t seen = visits_.find(v.number);
             std::uint32_t end = 0;
             put('r');
             if (!entry(v.number, Role::Referenced, end)) return false;
             // Written out (not a link or a step back): its bytes are a piece.
-            if (shape_.referenced.size() > written) shape_.pieces.emplace_back(v.number, end - v.number);
+            if (shape_.referenced.size() > written) {
+                shape_.fields[field].arg = static_cast<std::uint32_t>(shape_.pieces.size());
+                shape_.pieces.emplace_back(v.number, end - v.number);
+            } else if (shape_.links.size() > links) {
+                shape_.fields[field] = {shape_.fields[field].at, Field::Kind::Link, spec.form,
+                                        static_cast<std::uint32_t>(links)};
+            } else {
+                shape_.fields[field] = {shape_.fields[field].at, Field::Kind::Back, spec.form,
+                                        static_cast<std::uint32_t>(seen)};
+            }
             pos_ = next;
             return true;
         }
@@ -358,15 +402,6 @@ void Dwarf2ShapeVisits::beginText() {
     text_ = 1;
 }
 
-std::int64_t Dwarf2ShapeVisits::find(std::uint32_t offset) const {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = home(offset);; at = (at + 1) & mask) {
-        const Slot& slot = slots_[at];
-        if (slot.text != text_) return -1;
-        if (slot.offset == offset) return slot.index;
-    }
-}
-
 const Dwarf2ShapeVisits::Piece* Dwarf2ShapeVisits::piece(std::uint32_t offset) const {
     const auto it = pieces_.find(offset);
     return it == pieces_.end() ? nullptr : &it->second;
@@ -374,11 +409,12 @@ const Dwarf2ShapeVisits::Piece* Dwarf2ShapeVisits::piece(std::uint32_t offset) c
 
 void Dwarf2ShapeVisits::keepPiece(std::uint32_t offset, Piece piece) { pieces_.emplace(offset, std::move(piece)); }
 
-void Dwarf2ShapeVisits::mark(std::uint32_t offset, std::uint32_t index) {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t at = home(offset);
-    while (slots_[at].text == text_ && slots_[at].offset != offset) at = (at + 1) & mask;
-    slots_[at] = {text_, offset, index};
+
+
+std::string_view Dwarf2_CandidateName(const Dwarf2State& s, const Dwarf2AbbrevTable& table, Dwarf2ShapeVisits& visits,
+                                      std::uint32_t offset) {
+    Dwarf2TypeSharing::Shape none;
+    return ShapeWriter(s, table, visits, none).name(offset);
 }
 
 bool Dwarf2_WriteShape(const Dwarf2State& s, const Dwarf2AbbrevTable& table, Dwarf2ShapeVisits& visits,
@@ -389,6 +425,8 @@ bool Dwarf2_WriteShape(const Dwarf2State& s, const Dwarf2AbbrevTable& table, Dwa
     shape.subtree.clear();
     shape.referenced.clear();
     shape.pieces.clear();
+    shape.fields.clear();
+    shape.visits.clear();
     shape.end = 0;
     shape.name = {};
     return shape.valid = ShapeWriter(s, table, visits, shape).root(offset);

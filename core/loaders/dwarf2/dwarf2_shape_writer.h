@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -33,9 +34,27 @@ public:
     // A new text: every entry marked before is forgotten.
     void beginText();
     // The visit number of the entry at `offset` in this text, or -1.
-    std::int64_t find(std::uint32_t offset) const;
+    std::int64_t find(std::uint32_t offset) const {
+        for (std::size_t at = home(offset);; at = (at + 1) & kSlotMask) {
+            const Slot& slot = slots_[at];
+            if (slot.text != text_) return -1;
+            if (slot.offset == offset) return slot.index;
+        }
+    }
     // At most kDwarf2MaxShapeVisits entries a text.
-    void mark(std::uint32_t offset, std::uint32_t index);
+    void mark(std::uint32_t offset, std::uint32_t index) { markNew(offset, index); }
+    // Marks the entry unless it was marked in this text already; whether it
+    // was not.
+    bool markNew(std::uint32_t offset, std::uint32_t index) {
+        std::size_t at = home(offset);
+        for (; slots_[at].text == text_; at = (at + 1) & kSlotMask)
+            if (slots_[at].offset == offset) {
+                slots_[at].index = index;
+                return false;
+            }
+        slots_[at] = {text_, offset, index};
+        return true;
+    }
     // Where a text is written before it is whole.
     std::vector<char>& room() { return room_; }
 
@@ -47,6 +66,8 @@ public:
         std::string text;
         std::vector<std::uint32_t> entries;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> pieces;
+        // Its fields, the pieces they name counted from its first.
+        std::vector<Dwarf2TypeSharing::Field> fields;
         std::uint32_t end = 0;
     };
     const Piece* piece(std::uint32_t offset) const;
@@ -62,6 +83,7 @@ private:
     };
     static constexpr unsigned kSlotBits = 13;
     static_assert((1u << kSlotBits) >= 2 * kDwarf2MaxShapeVisits);
+    static constexpr std::size_t kSlotMask = (std::size_t{1} << kSlotBits) - 1;
     static std::size_t home(std::uint32_t offset) { return (offset * 2654435761u) >> (32 - kSlotBits); }
     std::vector<Slot> slots_ = std::vector<Slot>(std::size_t{1} << kSlotBits);
     std::uint32_t text_ = 0;
@@ -75,5 +97,11 @@ private:
 // or it reaches too many entries.
 bool Dwarf2_WriteShape(const Dwarf2State& s, const Dwarf2AbbrevTable& table, Dwarf2ShapeVisits& visits,
                        std::uint32_t offset, Dwarf2TypeSharing::Shape& shape);
+
+// The name of the candidate at `offset` of the current unit (its DW_AT_name,
+// read as a shape reads it); empty when it has none or its entry cannot be
+// read.
+std::string_view Dwarf2_CandidateName(const Dwarf2State& s, const Dwarf2AbbrevTable& table, Dwarf2ShapeVisits& visits,
+                                      std::uint32_t offset);
 
 }  // namespace qel::core::loaders

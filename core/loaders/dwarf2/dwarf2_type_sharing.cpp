@@ -18,8 +18,6 @@ namespace {
 
 bool sharingSwitch = true;
 
-// Candidates that link to each other, directly or not, compared as one.
-constexpr std::size_t kMaxGroup = 1024;
 
 // The repeat's entries mapped onto the first definition's, runs of equal
 // distance as one range.
@@ -51,6 +49,10 @@ void Dwarf2TypeSharing::reset() {
     definitions_.clear();
     byText_.clear();
     byPlace_.clear();
+    byName_.clear();
+    movedViews_.clear();
+    movedFound_.clear();
+    movedPieces_.clear();
     abbreviationTables_.clear();
     shapes_.clear();
     shapePool_.clear();
@@ -66,6 +68,8 @@ void Dwarf2TypeSharing::beginUnit(const Dwarf2AbbrevTable& table) {
     shapes_.clear();
     shapesUsed_ = 0;
     visits_->forgetPieces();
+    movedFound_.clear();
+    movedPieces_.clear();
     settled_.clear();
     aliasedReferences_.clear();
     aliasedFrom_ = kNoUnit;
@@ -193,7 +197,10 @@ std::optional<std::uint32_t> Dwarf2TypeSharing::findDefinition(Dwarf2State& s, c
     for (auto it = from; it != to; ++it) {
         Assumed assumed;
         if (!repeats(s, table, offset, it->second, assumed)) continue;
-        for (const auto& [entry, definition] : assumed) settled_[entry] = {definition, false};
+        for (const auto& [entry, definition] : assumed) {
+            settled_[entry] = {definition, false};
+            addMovedView(s, shapeOf(s, table, entry), definition);
+        }
         return it->second;
     }
     return std::nullopt;
@@ -216,6 +223,7 @@ std::uint32_t Dwarf2TypeSharing::define(Dwarf2State& s, const Dwarf2AbbrevTable&
     d.end = shape.end;
     d.name = std::string(shape.name);
     definitions_.push_back(std::move(d));
+    addMovedView(s, shape, number);
     byPlace_[placeKey(abbreviations_, offset - s.unitOffset)].push_back(number);
     settled_[offset] = {number, true};
     // The candidates it links to are settled too: as repeats where they
@@ -253,7 +261,25 @@ std::optional<std::uint32_t> Dwarf2TypeSharing::alias(std::uint32_t offset, cons
         // compared with nothing.
         if (!aliased(id)) ranges.push_back({id, id + 1, target});
     };
-    if (settled.laidOut) {
+    if (settled.moved) {
+        // Laid out as the definition elsewhere: its own entries the
+        // definition's moved by the distance between the two, the written-out
+        // ones where the comparison found them.
+        const auto found = movedFound_.find(offset);
+        if (found == movedFound_.end()) return std::nullopt;
+        const MovedView& view = movedViews_[found->second.view];
+        const std::uint32_t* pieces = movedPieces_.data() + found->second.pieces;
+        if (view.referenced.size() != d.referenced.size() || view.subtree.size() != d.ids.size())
+            return std::nullopt;
+        end = offset + view.pieces.front().second;
+        name = d.name.c_str();
+        std::vector<std::uint32_t>& subtree = aliasSubtree_;
+        subtree.clear();
+        for (const std::uint32_t place : view.subtree) subtree.push_back(offset + place);
+        ranges = aliasRanges(subtree, d.ids);
+        for (std::size_t i = 0; i < d.referenced.size(); ++i)
+            addReferenced(pieces[view.referenced[i].first] + view.referenced[i].second, d.referenced[i]);
+    } else if (settled.laidOut) {
         // Laid out as the definition: its entries are the definition's moved
         // by the distance between the two.
         const std::uint32_t shift = offset - d.ids.front();
@@ -285,7 +311,7 @@ std::optional<std::uint32_t> Dwarf2TypeSharing::offer(Dwarf2State& s, const Dwar
         aliasedInUnit_.assign(s.unitEnd - s.unitOffset, false);
     }
     const std::size_t resume = s.info.offset();
-    if (!settled_.count(entryOffset) && !findLaidOut(s, entryOffset)) {
+    if (!settled_.count(entryOffset) && !findLaidOut(s, entryOffset) && !findMoved(s, table, entryOffset)) {
         const bool shared = groupValid(s, table, entryOffset);
         if (shared && !findDefinition(s, table, entryOffset)) define(s, table, entryOffset);
         s.info.seek(resume);
