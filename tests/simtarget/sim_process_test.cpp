@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "tcp_client.h"
@@ -78,6 +79,42 @@ TEST(SimProcess, ServesOneTcpClientAtATimeAndEndsOnSigterm) {
     ::close(second);
 
     EXPECT_EQ(sim.terminate(), 0);
+}
+
+// The times the process's threads other than its first (which serves the
+// link) went to sleep: a thread woken for nothing sleeps again.
+long sleepsBesideTheLinkThread(pid_t pid) {
+    long sleeps = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        if (task.path().filename() == std::to_string(pid)) continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sleeps += std::atol(line.c_str() + 24);
+        }
+    }
+    return sleeps;
+}
+
+// A command to a stopped target is answered on the thread that read it,
+// without waking the thread that runs the program: woken for each, it would
+// cost every reply two hand-offs between the threads.
+TEST(SimProcess, CommandsToAStoppedTargetLeaveTheRunningThreadAsleep) {
+    std::string why;
+    auto started = ::qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
+    ASSERT_TRUE(started) << why;
+    const int port = portOf(started->firstLine());
+    ASSERT_GT(port, 0) << started->firstLine();
+    const int fd = connectLocal(port);
+    ASSERT_GE(fd, 0);
+    // The first answer: every thread has started and settled.
+    ASSERT_EQ(exchange(fd, "(00)", 39).size(), 39u);
+    constexpr int kCommands = 300;
+    const long before = sleepsBesideTheLinkThread(started->pid());
+    for (int i = 0; i < kCommands; ++i) ASSERT_EQ(exchange(fd, "(00)", 39).size(), 39u) << "command " << i;
+    const long woken = sleepsBesideTheLinkThread(started->pid()) - before;
+    EXPECT_LT(woken, kCommands / 10) << "the other threads slept " << woken << " times over " << kCommands
+                                     << " commands";
+    ::close(fd);
 }
 
 TEST(SimProcess, EndsOnSigtermWhileAClientIsConnected) {
