@@ -10,6 +10,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 namespace qel::test {
 namespace fs = std::filesystem;
@@ -79,17 +80,23 @@ const char* firmwareLevelFlag(FirmwareLevel level) {
 
 fs::path firmwareSources() { return fs::path(QELVAR_SOURCE_DIR) / "tests" / "support" / "firmware"; }
 
-const FirmwareProgram& firmwareProgram(FirmwareLevel level, FirmwareNaming naming) {
-    static std::map<std::pair<FirmwareLevel, FirmwareNaming>, FirmwareProgram> built;
-    const auto key = std::make_pair(level, naming);
+const FirmwareProgram& firmwareProgram(FirmwareLevel level, FirmwareNaming naming, FirmwareDwarf dwarf) {
+    static std::map<std::tuple<FirmwareLevel, FirmwareNaming, FirmwareDwarf>, FirmwareProgram> built;
+    const auto key = std::make_tuple(level, naming, dwarf);
     if (auto it = built.find(key); it != built.end()) return it->second;
     const std::string flag = firmwareLevelFlag(level);
     static const char* const kNamingSuffix[] = {"", "-parent", "-absolute"};
     FirmwareProgram program;
-    program.path = folder().path / ("firmware" + flag + kNamingSuffix[static_cast<int>(naming)] + ".elf");
+    const bool strict = dwarf == FirmwareDwarf::Strict;
+    program.path = folder().path / ("firmware" + flag + kNamingSuffix[static_cast<int>(naming)] +
+                                    (strict ? "" : "-gcc") + ".elf");
     // The example's flags: a freestanding program at the target's addresses.
-    std::string command = "gcc -m32 " + flag +
-                          " -gdwarf-2 -gstrict-dwarf -fno-pie -no-pie -fno-asynchronous-unwind-tables"
+    // Strict DWARF 2 cannot tell where a unit whose code lies in two
+    // sections is, and gcc then writes its location lists against the wrong
+    // base; such a build keeps each function's code in one piece.
+    std::string command = "gcc -m32 " + flag + " -gdwarf-2" +
+                          (strict ? " -gstrict-dwarf -fno-reorder-blocks-and-partition" : "") +
+                          " -fno-pie -no-pie -fno-asynchronous-unwind-tables"
                           " -ffreestanding -nostdlib -static -Wl,-e,main -Wl,-Ttext=0x10000 -Wl,--build-id=none";
     const fs::path sources = firmwareSources();
     for (const char* unit : kUnits) {
