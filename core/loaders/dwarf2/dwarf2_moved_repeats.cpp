@@ -128,8 +128,11 @@ void Dwarf2TypeSharing::addMovedView(const Dwarf2State& s, const Shape& shape, s
         if (pieceOf(entry) != 0u) return;
         plan.subtree.push_back(entry - pieces[0].first);
     }
-    for (const auto& [start, length] : pieces)
-        plan.bytes.append(reinterpret_cast<const char*>(s.info.at(start, length).data()), length);
+    // The definition's own layout reads the definition's bytes.
+    plan.ownBytes = d.pieces != pieces;
+    if (plan.ownBytes)
+        for (const auto& [start, length] : pieces)
+            plan.bytes.append(reinterpret_cast<const char*>(s.info.at(start, length).data()), length);
     const auto number = static_cast<std::uint32_t>(movedViews_.size());
     byName_[movedKey(abbreviations_, shape.name)].push_back(number);
     d.movedViews.push_back(number);
@@ -160,6 +163,7 @@ bool Dwarf2TypeSharing::movedViewAlike(const Dwarf2State& s, std::uint32_t offse
     if (assumed.size() > kMaxGroup) return false;
     const MovedView& d = plan;
     const std::vector<std::uint32_t>& definitionLinks = definitions_[plan.definition].links;
+    const std::string& bytes = plan.ownBytes ? plan.bytes : definitions_[plan.definition].bytes;
     const auto unit = s.info.at(s.unitOffset, s.unitEnd - s.unitOffset);
     const ByteOrder order = s.info.order();
     // The pieces' offsets go where the find keeps them, none placed yet.
@@ -188,7 +192,7 @@ bool Dwarf2TypeSharing::movedViewAlike(const Dwarf2State& s, std::uint32_t offse
         const std::uint32_t length = d.pieces[piece].second;
         if (where < s.unitOffset || where + length > s.unitEnd) return false;
         const std::uint8_t* mine = unit.data() + (where - s.unitOffset);
-        const auto* theirs = reinterpret_cast<const std::uint8_t*>(d.bytes.data()) + plan.pieceBytes[piece];
+        const auto* theirs = reinterpret_cast<const std::uint8_t*>(bytes.data()) + plan.pieceBytes[piece];
         std::uint32_t from = 0;
         for (std::uint32_t k = plan.skipsFrom[piece]; k < plan.skipsFrom[piece + 1]; ++k) {
             const auto [fieldPlace, width] = plan.skips[k];
@@ -212,7 +216,7 @@ bool Dwarf2TypeSharing::movedViewAlike(const Dwarf2State& s, std::uint32_t offse
         const std::uint32_t value = fieldValue(mine, width, order);
         if (field.kind == Field::Kind::String) {
             const auto* theirs =
-                reinterpret_cast<const std::uint8_t*>(d.bytes.data()) + plan.pieceBytes[field.piece] + field.place;
+                reinterpret_cast<const std::uint8_t*>(bytes.data()) + plan.pieceBytes[field.piece] + field.place;
             const auto mineText = debugString(s.str, value), theirText = debugString(s.str, fieldValue(theirs, width, order));
             if (!mineText || !theirText || *mineText != *theirText) return false;
             continue;

@@ -126,6 +126,7 @@ private:
         std::uint32_t abbreviations = 0;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> pieces;  // as in the shape
         std::string bytes;                                   // the pieces' bytes
+        bool ownBytes = true;  // else they are the definition's, laid out the same
         std::vector<PlacedField> fields;                     // in the order the text read them
         // Each piece's fields as place and width, and its entries by their
         // place in it, piece after piece (piece p's from the p-th start on).
