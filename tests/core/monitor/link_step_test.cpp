@@ -195,23 +195,35 @@ TEST_P(LinkInStep, AHealthyLinkSendsNoProbe) {
     for (const std::string& block : peer.sent) EXPECT_EQ(block.find('!'), std::string::npos) << block;
 }
 
-// A client's raw block whose send failed part-way is told so to the rule:
-// the next command proves the link first, and gets its own reply.
+// A client's raw block whose send failed is told so to the rule, however
+// much of it went: the next command proves the link first, also where the
+// client then read back the whole answer of a frame that went all the same,
+// and gets its own reply.
 TEST_P(LinkInStep, AClientsRawBlockWhoseSendFailedLeavesTheLinkInDoubt) {
-    const std::string frame = "(41" + hex(0x410000, 6) + "0" + hex(8, 4) + ")";
-    failSends(true, false);
-    peer.failedSendsGo = 5;
-    const auto send = [this](const char* data, std::int32_t length) {
-        return peer.sendBlock(std::span<const char>(data, static_cast<std::size_t>(length))) ? 1 : 0;
-    };
-    EXPECT_EQ(raw_blocks::sendAndTell(send, &QEL_RawBlockSent, frame.data(), std::int32_t(frame.size())), 0);
-    failSends(false, false);
-    peer.sent.clear();
-    const std::size_t before = monitor().context.protocol.probesSent();
-    expectOwnReplies("after");
-    EXPECT_EQ(monitor().context.protocol.probesSent(), before + 1);
-    ASSERT_FALSE(peer.sent.empty());
-    EXPECT_EQ(peer.sent.front(), " !" + probeFrame());
+    for (const std::size_t went : {std::size_t(5), ProtocolMonitor::kWhole}) {
+        SCOPED_TRACE(went == ProtocolMonitor::kWhole ? "all of it went" : "five bytes went");
+        const std::uint32_t address = 0x410000 | (nextAddress() & 0xFFFF);
+        const std::string frame = "(41" + hex(address, 6) + "0" + hex(8, 4) + ")";
+        failSends(true, false);
+        peer.failedSendsGo = went;
+        const auto send = [this](const char* data, std::int32_t length) {
+            return peer.sendBlock(std::span<const char>(data, static_cast<std::size_t>(length))) ? 1 : 0;
+        };
+        EXPECT_EQ(raw_blocks::sendAndTell(send, &QEL_RawBlockSent, frame.data(), std::int32_t(frame.size())), 0);
+        failSends(false, false);
+        if (went == ProtocolMonitor::kWhole) {
+            // The client reads its answer back whole.
+            std::vector<char> answer(test::dumpReply(address, 8).size());
+            ASSERT_TRUE(peer.receiveBlock(answer));
+            QEL_RawBlockTaken(answer.data(), static_cast<std::int32_t>(answer.size()));
+        }
+        peer.sent.clear();
+        const std::size_t before = monitor().context.protocol.probesSent();
+        expectOwnReplies("after");
+        EXPECT_EQ(monitor().context.protocol.probesSent(), before + 1);
+        ASSERT_FALSE(peer.sent.empty());
+        EXPECT_EQ(peer.sent.front(), " !" + probeFrame());
+    }
 }
 
 // While the target is silent, every call costs one time-out, and once it

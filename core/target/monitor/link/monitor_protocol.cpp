@@ -337,12 +337,7 @@ std::optional<char> MonitorProtocol::readArrivedChar() {
         const std::uint32_t now = ticks_.now();
         const bool callOver = (probing_ || !replyOpened_) && replyAllowance_ != 0 && callBegun_ &&
                               std::uint64_t(now - *callBegun_) >= 2 * std::uint64_t(replyAllowance_);
-        // Proving the link, the silences before bytes that moved the
-        // deadline count too: one time-out of silence in all.
-        const bool silent = replyAllowance_ != 0 &&
-                            (now - replyStart_ >= replyAllowance_ ||
-                             (probing_ && probeSilence_ + (now - lastArrival_) >= replyAllowance_));
-        if (silenceSpent_ || callOver || silent) {
+        if (silenceSpent_ || callOver || (replyAllowance_ != 0 && now - replyStart_ >= replyAllowance_)) {
             silenceSpent_ = true;
             errorState().setError(kErrTimeOut);
             return std::nullopt;
@@ -372,13 +367,6 @@ std::optional<char> MonitorProtocol::readArrivedChar() {
             // A normal short read leaves the current error as it was, so that
             // a quiet reply state ("p") does not wipe an earlier error.
             chunkCount_ = std::min<std::size_t>(static_cast<std::size_t>(arrived), kChunkSize);
-        }
-        if (probing_) {
-            const std::uint32_t arrival = ticks_.now();
-            // A gap as long as half a time-out is silence, not a reply
-            // streaming in.
-            if (arrival - lastArrival_ >= replyAllowance_ / 2) probeSilence_ += arrival - lastArrival_;
-            lastArrival_ = arrival;
         }
         // A long reply over a slow link is read whole: it is not silence.
         // A byte now and then is no reply coming, and holds nothing.

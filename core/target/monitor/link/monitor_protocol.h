@@ -282,10 +282,8 @@ private:
     // A refusal was answered: the next command proves the link first.
     bool refusalAnswered_ = false;
     // The link is being proven in step: the call's bound holds, whatever
-    // arrives, and the silences before its deadline moved on count too.
+    // arrives.
     bool probing_ = false;
-    std::uint64_t probeSilence_ = 0;
-    std::uint32_t lastArrival_ = 0;
     LinkStep step_;
 };
 

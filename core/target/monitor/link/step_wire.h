@@ -19,8 +19,6 @@ public:
         protocol_.startReplyDeadline();
         protocol_.replyOpened_ = true;
         protocol_.probing_ = true;
-        protocol_.probeSilence_ = 0;
-        protocol_.lastArrival_ = protocol_.replyStart_;
     }
     ~StepWire() { protocol_.probing_ = false; }
     StepWire(const StepWire&) = delete;
