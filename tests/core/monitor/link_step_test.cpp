@@ -183,6 +183,38 @@ TEST_P(LinkInStep, WhateverTheMonitorDoesTheSecondCommandAfterItAnswersNormallyI
     }
 }
 
+// Once the connection has read the configuration, the probe asks for it
+// again and takes only that reply back, its status characters aside,
+// followed by its dump: a monitor whose configuration reply now differs
+// anywhere else does not prove the link.
+TEST_P(LinkInStep, TheProbeAsksForTheConfigurationTheConnectionRead) {
+    const std::string fields = "A12" "0A" "0123" "4567" "89AB" "01" "02" "03" "04" "05" "1" "010203";
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "the configuration changed" : "the status characters changed");
+        std::size_t answered = 0;
+        peer.usualReply = [&](std::size_t received, const std::string& frame) {
+            if (frame != "00") return usualReply(received, frame);
+            // The status characters change from reply to reply.
+            const std::string status = answered++ % 2 ? "XY" : "ZW";
+            return "(0" + (changed && answered > 1 ? "B" + fields.substr(1) : fields) + status + ")";
+        };
+        monitor().context.protocol.setLink(&peer);
+        ASSERT_EQ(in3_CONF(), '0') << error();
+        peer.play({ProtocolMonitor::ignore()});
+        EXPECT_FALSE(run(Command::Text));
+        peer.sent.clear();
+        errorState().clear();
+        EXPECT_EQ(run(Command::Text), !changed) << error();
+        ASSERT_FALSE(peer.sent.empty());
+        EXPECT_EQ(peer.sent.front(), " !(00)" + probeFrame());
+        peer.usualReply = usualReply;
+        // A later probe proves the link where the configuration is as read
+        // by this link: none is known on a new one.
+        monitor().context.protocol.setLink(&peer);
+        peer.deliver(peer.unread());
+    }
+}
+
 // A healthy link is never probed: commands of both shapes, one after the
 // other, send their own frames and nothing else.
 TEST_P(LinkInStep, AHealthyLinkSendsNoProbe) {
