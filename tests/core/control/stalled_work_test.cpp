@@ -237,6 +237,9 @@ protected:
     // A call while the target still stands still after a read it left cut
     // off in its reply.
     void callWhileStillSilent(const LinkCase& link);
+    // A client's raw block whose send into the held target fails part-way,
+    // told to the core as the transport reported it.
+    void rawBlockCutOff(const LinkCase& link);
     // A read the stopped target fails, the target going on for a moment
     // and stopping again, then a read of another address: it never gets
     // the first read's bytes, and the link is right once the target goes on.
@@ -511,6 +514,38 @@ void StalledWork::stallAgain(const LinkCase& link) {
     }
 }
 
+void StalledWork::rawBlockCutOff(const LinkCase& link) {
+    SCOPED_TRACE(link.name);
+    if (!open(link)) return;
+    CountingInFront inFront(core::monitor::monitor().context.protocol, true);
+    CountingMonitorLink& counting = inFront.link();
+    ASSERT_TRUE(readsRight(kRegions[0], regionSize_)) << core::errorState().error();
+    // A download frame of more bytes than the link holds for a target that
+    // takes nothing: the send fails part-way, and the monitor is left inside
+    // the frame's binary data, where "(" and ")" are data and its end is
+    // still to come; the frame of a read after it never goes.
+    std::string block = "(0B1000000000";
+    block.append(32u << 20, 'Z');
+    block.append(counting.sent.begin(), counting.sent.end());
+    const auto& entry = core::coreFrame().transport().entryPoints();
+    int whole = 1;
+    {
+        StallAtMost stall(sim_->pid(), 4 * kTimeOut);
+        whole = raw_blocks::sendAndTell(entry.sendBlock, &QEL_RawBlockSent, block.data(), std::int32_t(block.size()));
+    }
+    ASSERT_EQ(whole, 0) << "the link took the whole block while the target took nothing";
+    const auto resumed = Clock::now();
+    const Read first = readOf(kRegions[1], regionSize_);
+    const auto firstDone = Clock::now() - resumed;
+    EXPECT_EQ(first, Read::Right) << "the first command after the cut-off block "
+                                  << (first == Read::Failed ? "failed: " : "got another's bytes: ")
+                                  << core::errorState().error();
+    EXPECT_EQ(counting.silencesSince(resumed), 0) << "the first command waited for an answer that never comes";
+    EXPECT_LT(firstDone - counting.waitedInSilencesSince(resumed), kRightAgainWithin)
+        << "the first command after the cut-off block took " << millisecondsOf(firstDone) << " ms";
+    EXPECT_TRUE(readsRight(kRegions[2], regionSize_)) << core::errorState().error();
+}
+
 // The links qelvarsim serves, as the core opens them.
 const LinkCase kTcp{"tcp", {}, 282, "0"};
 const LinkCase kPty{"pty", {}, 284, "", true};
@@ -527,10 +562,12 @@ TEST_P(StalledWork, ReadFillOverTcp) { stallEachWork(kTcp, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverTcp) { stallEachWork(kTcp, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverTcp) { stallEachWork(kTcp, kUploadRawBlock); }
 TEST_P(StalledWork, StalledAgainOverTcp) { stallAgain(kTcp); }
+TEST_P(StalledWork, ARawBlockCutOffOverTcp) { rawBlockCutOff(kTcp); }
 TEST_P(StalledWork, ReadFillOverPty) { stallEachWork(kPty, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverPty) { stallEachWork(kPty, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverPty) { stallEachWork(kPty, kUploadRawBlock); }
 TEST_P(StalledWork, StalledAgainOverPty) { stallAgain(kPty); }
+TEST_P(StalledWork, ARawBlockCutOffOverPty) { rawBlockCutOff(kPty); }
 TEST_P(StalledWork, ReadFillOverUsb) { stallEachWork(kUsb, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverUsb) { stallEachWork(kUsb, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverUsb) { stallEachWork(kUsb, kUploadRawBlock); }
