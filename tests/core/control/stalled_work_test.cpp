@@ -22,6 +22,7 @@
 #include "core/target/monitor/monitor.h"
 #include "platform/window/message_pump.h"
 #include "tests/support/counting_monitor_link.h"
+#include "tests/support/processor_wait.h"
 #include "tests/support/slowed_process.h"
 #include "tests/support/target_fixture.h"
 #include "transport/transport_library.h"
@@ -240,6 +241,11 @@ protected:
     // A client's raw block whose send into the held target fails part-way,
     // told to the core as the transport reported it.
     void rawBlockCutOff(const LinkCase& link);
+    // A client's receive with nothing owed, on a link whose target answers
+    // every status read and has nothing to hand over.
+    void receiveWithNothingOwed(const LinkCase& link);
+    // A connection over `link`, whose peripheral refuses the mode asked for.
+    void refusedMode(const LinkCase& link);
     // A read the stopped target fails, the target going on for a moment
     // and stopping again, then a read of another address: it never gets
     // the first read's bytes, and the link is right once the target goes on.
@@ -546,6 +552,62 @@ void StalledWork::rawBlockCutOff(const LinkCase& link) {
     EXPECT_TRUE(readsRight(kRegions[2], regionSize_)) << core::errorState().error();
 }
 
+void StalledWork::receiveWithNothingOwed(const LinkCase& link) {
+    SCOPED_TRACE(link.name);
+    if (!open(link)) return;
+    // Seconds a twenty-fifth of the matrix's, so that the card's fixed count of
+    // status polls, each a round trip to the simulator, would last several
+    // time-outs.
+    constexpr auto kShortSecond = kSecond / 25;
+    constexpr auto kShortTimeOut = kTimeOutSeconds * kShortSecond;
+    auto& target = core::control::targetControl().link();
+    transport::transportLibrary().setSecondLength(kShortSecond);
+    EXPECT_TRUE(target.setTimeOut(kTimeOutSeconds));
+    const auto& entry = core::coreFrame().transport().entryPoints();
+    std::vector<char> answer(64);
+    const ProcessorWait waited;
+    {
+        raw_blocks::Gathered gathered(&QEL_RawBlockTaken);
+        EXPECT_EQ(entry.receiveBlock(answer.data(), std::int32_t(answer.size())), 0)
+            << "an answer came where nothing was sent";
+        std::int32_t came = 0;
+        if (entry.returnDataSize(&came) == 0) came = 0;
+        gathered.bytes.assign(answer.data(), std::size_t(std::clamp(came, 0, std::int32_t(answer.size()))));
+    }
+    const auto running = waited.running();
+    transport::transportLibrary().setSecondLength(kSecond);
+    EXPECT_TRUE(target.setTimeOut(kTimeOutSeconds));
+    EXPECT_LT(running, 4 * kShortTimeOut) << "the receive with nothing owed waited " << millisecondsOf(running)
+                                          << " ms, past its time-out of " << millisecondsOf(kShortTimeOut) << " ms";
+    EXPECT_TRUE(readsRight(kRegions[1], regionSize_)) << core::errorState().error();
+}
+
+void StalledWork::refusedMode(const LinkCase& link) {
+    SCOPED_TRACE(link.name);
+    std::string why;
+    sim_ = SimProcess::start("qelvarsim", link.serve, why);
+    ASSERT_TRUE(sim_) << why;
+    ASSERT_EQ(sim_->firstLine().rfind("serving ", 0), 0u) << "qelvarsim printed: " << sim_->firstLine();
+    std::ofstream(iniFile_) << "[OTHER]\nSTOPEMULATOR=1\nTIMEOUT=" << kTimeOutSeconds << "\n";
+    // Seconds a twenty-fifth of the matrix's, so that the port's fixed
+    // count of status reads in each wait of the refused negotiation, each
+    // a round trip to the simulator, would last several time-outs.
+    constexpr auto kShortSecond = kSecond / 25;
+    constexpr std::int32_t kOpenTimeOutSeconds = 4;
+    transport::transportLibrary().setSecondLength(kShortSecond);
+    char none[] = "";
+    std::string number = link.number;
+    EXPECT_EQ(IN1_SetEnv("MONTIVO", kTimeOutSeconds, 0), 1);
+    const ProcessorWait waited;
+    EXPECT_NE(IN1_Init(link.portKind, none, number.data()), 1) << "the peripheral's refusal opened the link";
+    const auto running = waited.running();
+    transport::transportLibrary().setSecondLength(kSecond);
+    // The negotiation's wait for the answer and the pause after it.
+    EXPECT_LT(running, 6 * kOpenTimeOutSeconds * kShortSecond)
+        << "the refused connection took " << millisecondsOf(running) << " ms, with a time-out of "
+        << millisecondsOf(kOpenTimeOutSeconds * kShortSecond) << " ms";
+}
+
 // The links qelvarsim serves, as the core opens them.
 const LinkCase kTcp{"tcp", {}, 282, "0"};
 const LinkCase kPty{"pty", {}, 284, "", true};
@@ -555,6 +617,9 @@ const LinkCase kCard{"card", {"--card", "5:100"}, 286, "65535", false, true, Kee
 const LinkCase kCardPort{"cardport", {"--card-port", "5:100"}, 286, "65535", false, true, Keeps::LateReplies};
 const LinkCase kLptPort{"lptport", {"--lpt-port", "378"}, 289, "888", false, true, Keeps::LateReplies};
 const LinkCase kSharedMemory{"shared memory", {}, 0, ""};
+// The port in EPP mode, whose peripheral offers the nibble mode only.
+const LinkCase kLptPortNibbleOnly{"lptport, nibble mode only", {"--lpt-port", "378", "--lpt-modes", "nibble"}, 289,
+                                  "888"};
 
 // Each link's work in three cases, which the test run gives entries of their
 // own: each waits out the time-out several times over.
@@ -579,15 +644,24 @@ TEST_P(StalledWork, StalledAgainOverLpt) { stallAgain(kLpt); }
 TEST_P(StalledWork, ReadFillOverCard) { stallEachWork(kCard, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverCard) { stallEachWork(kCard, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverCard) { stallEachWork(kCard, kUploadRawBlock); }
-TEST_P(StalledWork, StalledAgainOverCard) { stallAgain(kCard); }
+TEST_P(StalledWork, StalledAgainOverCard) {
+    stallAgain(kCard);
+    receiveWithNothingOwed(kCard);
+}
 TEST_P(StalledWork, ReadFillOverCardPort) { stallEachWork(kCardPort, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverCardPort) { stallEachWork(kCardPort, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverCardPort) { stallEachWork(kCardPort, kUploadRawBlock); }
-TEST_P(StalledWork, StalledAgainOverCardPort) { stallAgain(kCardPort); }
+TEST_P(StalledWork, StalledAgainOverCardPort) {
+    stallAgain(kCardPort);
+    receiveWithNothingOwed(kCardPort);
+}
 TEST_P(StalledWork, ReadFillOverLptPort) { stallEachWork(kLptPort, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverLptPort) { stallEachWork(kLptPort, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverLptPort) { stallEachWork(kLptPort, kUploadRawBlock); }
-TEST_P(StalledWork, StalledAgainOverLptPort) { stallAgain(kLptPort); }
+TEST_P(StalledWork, StalledAgainOverLptPort) {
+    stallAgain(kLptPort);
+    refusedMode(kLptPortNibbleOnly);
+}
 
 TEST_P(StalledWork, ACallWhileTheTargetStillStandsStillWaitsOneTimeOut) {
     for (const LinkCase* link : {&kUsb, &kLpt, &kCard, &kCardPort, &kLptPort}) {
