@@ -10,8 +10,6 @@ namespace qel::core::loaders {
 
 namespace {
 
-using Step = LocationStep;
-
 enum class Operands { None, U8, S8, U16, S16, U32, S32, Skip8, ULeb, SLeb, RegOffset };
 
 Operands operandsOf(std::uint8_t op) {
@@ -36,11 +34,11 @@ namespace {
 
 // The whole expression's steps, appended to `steps`; false when an operand
 // would run past the end of the block.
-bool decodeExpression(std::span<const std::uint8_t> block, ByteOrder order, std::vector<Step>& steps) {
+bool decodeExpression(std::span<const std::uint8_t> block, ByteOrder order, std::vector<LocationStep>& steps) {
     SectionCursor c(block, order);
     try {
         while (!c.atEnd()) {
-            Step step;
+            LocationStep step;
             const std::uint8_t op = c.u8();
             step.operation = op;
             step.operandCount = 1;
@@ -77,7 +75,7 @@ bool Dwarf2_ReadLocation(std::span<const std::uint8_t> block, ByteOrder order, C
                          SharedLocationSteps* shared) {
     out.clear();
     // Decoded whole first, so that a cut-off expression makes no records.
-    std::vector<Step> steps;
+    std::vector<LocationStep> steps;
     if (!decodeExpression(block, order, steps)) return false;
     appendLocationSteps(steps, out, shared);
     return true;
@@ -87,7 +85,7 @@ bool Dwarf2_ReadLocationList(std::span<const std::uint8_t> loc, std::uint32_t of
                              ByteOrder order, CVLocationList& out, SharedLocationSteps* shared) {
     out.clear();
     if (offset >= loc.size()) return false;
-    std::vector<Step> steps;
+    std::vector<LocationStep> steps;
     SectionCursor c(loc.subspan(offset), order);
     try {
         // Every entry takes at least eight bytes, so the walk ends within the
@@ -108,7 +106,7 @@ bool Dwarf2_ReadLocationList(std::span<const std::uint8_t> loc, std::uint32_t of
             // space, is a lie the list cannot be believed past.
             if (begin > end || high > 0xFFFFFFFFu) return false;
             if (low == high) continue;  // holds nowhere
-            Step range;
+            LocationStep range;
             range.operation = kLocationRange;
             range.operand1 = static_cast<std::uint32_t>(low);
             range.operand2 = static_cast<std::uint32_t>(high);

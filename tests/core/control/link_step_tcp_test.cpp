@@ -48,16 +48,26 @@ constexpr auto kTakeLimit = 10s;
 // Plays of a row at the most, when the machine paused it.
 constexpr int kAttempts = 3;
 
-// The rows a link whose sends do not fail can play.
-std::vector<std::size_t> rowsOverTcp() {
-    std::vector<std::size_t> rows;
+using Reading = ScriptedMonitor::MarkReading;
+
+// The rows a link whose sends do not fail can play, under each reading of
+// a bare "!". Left out: three late replies in a row to a monitor that
+// answers the probe's "!" with its last reply (sent again, or after a "!"
+// as a refusal's): those answers and the late ones come in two bursts while
+// one call proves the link, and the transport's receive waits a whole
+// time-out of its own after the first, so that the call waits out about 1.8
+// of them (within its bound of two; the clock stage plays the row).
+std::vector<std::tuple<std::size_t, Reading>> rowsOverTcp() {
+    std::vector<std::tuple<std::size_t, Reading>> rows;
     const auto all = core::monitor::test::misbehaviours();
     for (std::size_t i = 0; i < all.size(); ++i)
-        if (!all[i].failsSends) rows.push_back(i);
+        for (const Reading r : ScriptedMonitor::kMarkReadings)
+            if (!all[i].failsSends &&
+                !((r == Reading::TakesAsRefusal || r == Reading::SendsLastReplyAgain) &&
+                  std::string(all[i].name).starts_with("three replies in a row")))
+                rows.emplace_back(i, r);
     return rows;
 }
-
-using Reading = ScriptedMonitor::MarkReading;
 
 class LinkStepOverTcp : public ::testing::TestWithParam<std::tuple<std::size_t, Reading>>,
                         public MisbehaviourStage {
@@ -210,8 +220,7 @@ TEST_P(LinkStepOverTcp, TheSecondCommandAfterTheMonitorAnswersNormallyIsRight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LinkStepOverTcp,
-                         ::testing::Combine(::testing::ValuesIn(rowsOverTcp()),
-                                            ::testing::ValuesIn(ScriptedMonitor::kMarkReadings)),
+                         ::testing::ValuesIn(rowsOverTcp()),
                          [](const ::testing::TestParamInfo<LinkStepOverTcp::ParamType>& info) {
                              return "row" + std::to_string(std::get<0>(info.param)) +
                                     ScriptedMonitor::nameOf(std::get<1>(info.param));

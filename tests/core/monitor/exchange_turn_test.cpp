@@ -10,6 +10,7 @@
 #include "core/target/monitor/commands/coverage_codec.h"
 #include "core/target/monitor/commands/monitor_command_codes.h"
 #include "monitor_fixture.h"
+#include "reply_bytes.h"
 #include "platform/window/target_turn.h"
 #include "tests/core/target/fake_pump.h"
 #include "tests/support/counting_monitor_link.h"
@@ -71,9 +72,10 @@ TEST_F(ExchangeTurn, ACoverageReadThatGivesUpOnABadReplyLeavesTheTargetFree) {
             // read left owed.
             pump.post([&] {
                 // The link is brought in step before the command goes: the
-                // rest of the broken reply is dropped up to the mark's
+                // rest of the broken reply is dropped up to the probe's
                 // answer; the monitor answers the command once it has gone.
-                link.play({ScriptedMonitor::reply("(000123)")});
+                link.play(bad.raw ? std::vector{ScriptedMonitor::reply("(000123)")}
+                                  : std::vector{ScriptedMonitor::reply(probeAnswer()), ScriptedMonitor::reply("(000123)")});
                 count = countCommand();
                 refusal = error();
             });
@@ -88,7 +90,7 @@ TEST_F(ExchangeTurn, ACoverageReadThatGivesUpOnABadReplyLeavesTheTargetFree) {
         const std::size_t mark = bad.raw ? 0 : 1;
         ASSERT_GE(link.sent.size(), 2u + mark);
         EXPECT_EQ(link.sent[link.sent.size() - 2 - mark].substr(0, 3), "(B2");
-        if (mark) EXPECT_EQ(link.sent[link.sent.size() - 2], " !");
+        if (mark) EXPECT_EQ(link.sent[link.sent.size() - 2], " !" + probeFrame());
         EXPECT_EQ(link.sent.back(), "(B00000000000FF)");
         errorState().clear();
     }
@@ -105,9 +107,13 @@ TEST_F(ExchangeTurn, AStopGivenDuringACoverageReadsFirstAttemptGoesAfterItsSecon
     for (const bool raw : {false, true}) {
         SCOPED_TRACE(raw ? "the raw read" : "the decoded read");
         link.sent.clear();
+        // Nothing of the last round's is left on the link.
+        link.deliver(link.unread());
         monitor().context.state[MonitorState::TargetRunning] = 1;
         link.send("!");
         link.send(reply);
+        // The refusal answered leaves the link to be proven before the stop.
+        link.send(probeAnswer());
         link.send("(000F0000)");
         qel::test::CountingMonitorLink pumping(link, true);
         monitor().context.protocol.setLink(&pumping);
@@ -127,7 +133,9 @@ TEST_F(ExchangeTurn, AStopGivenDuringACoverageReadsFirstAttemptGoesAfterItsSecon
         EXPECT_EQ(link.sent[0], "(B200800000080)");
         EXPECT_EQ(link.sent[1], "!");
         EXPECT_EQ(link.sent[2], "(B200800000080)") << link.allSent();
-        EXPECT_EQ(link.sent[3].substr(0, 3), "(35") << link.allSent();
+        EXPECT_EQ(link.sent[3], " !" + probeFrame()) << link.allSent();
+        ASSERT_GE(link.sent.size(), 5u) << link.allSent();
+        EXPECT_EQ(link.sent[4].substr(0, 3), "(35") << link.allSent();
         errorState().clear();
     }
 }
@@ -149,16 +157,16 @@ TEST_F(ExchangeTurn, ASendLeftWithoutItsReceiveEndsItsTurnAndItsReplyIsNotTheNex
     std::optional<std::int32_t> count;
     pump.post([&] {
         pump.post([&] {
-            link.play({ScriptedMonitor::reply("(000456)")});
+            link.play({ScriptedMonitor::reply(probeAnswer()), ScriptedMonitor::reply("(000456)")});
             count = countCommand();
         });
         pump.pumpPending();
     });
     pump.pumpPending();
     EXPECT_EQ(count, 0x456);
-    // The reply left owed is dropped up to the answer of the mark that
-    // brings the link in step.
-    EXPECT_EQ(link.sent, (std::vector<std::string>{"(30001000)", " !", "(B00000000000FF)"}));
+    // The reply left owed is dropped up to the answer of the probe that
+    // proves the link in step.
+    EXPECT_EQ(link.sent, (std::vector<std::string>{"(30001000)", " !" + probeFrame(), "(B00000000000FF)"}));
     EXPECT_FALSE(win::targetTurnHeld());
 }
 
@@ -554,15 +562,15 @@ TEST_F(ExchangeTurn, WhatCodeNoEventDeliveredLeftOwedIsGivenUpOnceItRunsTheProgr
     {
         const win::ProgramEventLoop loop;
         pump.post([&] {
-            link.play({ScriptedMonitor::reply("(000456)")});
+            link.play({ScriptedMonitor::reply(probeAnswer()), ScriptedMonitor::reply("(000456)")});
             count = countCommand();
         });
         pump.pumpPending();
     }
     EXPECT_EQ(count, 0x456);
-    // The reply left owed is dropped up to the answer of the mark that
-    // brings the link in step.
-    EXPECT_EQ(link.sent, (std::vector<std::string>{"(30001000)", " !", "(B00000000000FF)"}));
+    // The reply left owed is dropped up to the answer of the probe that
+    // proves the link in step.
+    EXPECT_EQ(link.sent, (std::vector<std::string>{"(30001000)", " !" + probeFrame(), "(B00000000000FF)"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Callers, OwedReply,

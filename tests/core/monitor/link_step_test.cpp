@@ -101,6 +101,9 @@ std::vector<Failure> failures() {
          true},
         {"a late refusal", {ProtocolMonitor::refuse(0)}, false, false, kErrTimeOut, true},
         {"two stalls in a row", {ProtocolMonitor::stallAfter(0)}, false, false, kErrTimeOut, true, 1},
+        {"a refusal state '1'", {ProtocolMonitor::reply("(1)")}, false, false, 16214},
+        {"a refusal once and then no reply", {ProtocolMonitor::refuse(), ProtocolMonitor::ignore()}, false, false,
+         kErrTimeOut},
     };
 }
 
@@ -150,8 +153,8 @@ TEST_P(LinkInStep, ALateRefusalIsAnsweredAndItsFrameNotSentAgain) {
     peer.sent.clear();
     std::uint32_t value = 0;
     ASSERT_EQ(in3_cmd_1F(&value, '1'), '0') << error();
-    EXPECT_EQ(value, 2u);
-    EXPECT_EQ(peer.sent, (std::vector<std::string>{" !", "(1F)"}));
+    EXPECT_EQ(value, peer.received());
+    EXPECT_EQ(peer.sent, (std::vector<std::string>{" !" + probeFrame(), "(1F)"}));
 }
 
 // A dump of the largest count, stalled part-way through its reply: the next
@@ -169,9 +172,90 @@ TEST_P(LinkInStep, TheRestOfALargeDumpIsPassedOverBlockByBlock) {
 }
 
 TEST_P(LinkInStep, WhateverTheMonitorDoesTheSecondCommandAfterItAnswersNormallyIsRight) {
-    for (int round = 0; round < 6; ++round)
-        for (const Misbehaviour& m : misbehaviours())
-            for (const std::string& fault : faultsOfMisbehaviour(*this, m, round)) ADD_FAILURE() << fault;
+    // The parts of the monitor's answers arriving together, and apart as
+    // over a serial line.
+    for (const bool apart : {false, true}) {
+        SCOPED_TRACE(apart ? "parts apart" : "parts together");
+        peer.partsApart = apart;
+        for (int round = 0; round < (apart ? 2 : 6); ++round)
+            for (const Misbehaviour& m : misbehaviours())
+                for (const std::string& fault : faultsOfMisbehaviour(*this, m, round)) ADD_FAILURE() << fault;
+    }
+}
+
+// Once the connection has read the configuration, the probe asks for it
+// again and takes only that reply back, its status characters aside,
+// followed by its dump: a monitor whose configuration reply now differs
+// anywhere else does not prove the link.
+TEST_P(LinkInStep, TheProbeAsksForTheConfigurationTheConnectionRead) {
+    const std::string fields = "A12" "0A" "0123" "4567" "89AB" "01" "02" "03" "04" "05" "1" "010203";
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "the configuration changed" : "the status characters changed");
+        std::size_t answered = 0;
+        peer.usualReply = [&](std::size_t received, const std::string& frame) {
+            if (frame != "00") return usualReply(received, frame);
+            // The status characters change from reply to reply.
+            const std::string status = answered++ % 2 ? "XY" : "ZW";
+            return "(0" + (changed && answered > 1 ? "B" + fields.substr(1) : fields) + status + ")";
+        };
+        monitor().context.protocol.setLink(&peer);
+        ASSERT_EQ(in3_CONF(), '0') << error();
+        peer.play({ProtocolMonitor::ignore()});
+        EXPECT_FALSE(run(Command::Text));
+        peer.sent.clear();
+        errorState().clear();
+        EXPECT_EQ(run(Command::Text), !changed) << error();
+        ASSERT_FALSE(peer.sent.empty());
+        EXPECT_EQ(peer.sent.front(), " !(00)" + probeFrame());
+        peer.usualReply = usualReply;
+        // A later probe proves the link where the configuration is as read
+        // by this link: none is known on a new one.
+        monitor().context.protocol.setLink(&peer);
+        peer.deliver(peer.unread());
+    }
+}
+
+// A healthy link is never probed: commands of both shapes, one after the
+// other, send their own frames and nothing else.
+TEST_P(LinkInStep, AHealthyLinkSendsNoProbe) {
+    peer.sent.clear();
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(run(Command::Text)) << error();
+        ASSERT_TRUE(run(Command::Dump)) << error();
+    }
+    EXPECT_EQ(monitor().context.protocol.probesSent(), 0u);
+    for (const std::string& block : peer.sent) EXPECT_EQ(block.find('!'), std::string::npos) << block;
+}
+
+// A client's raw block whose send failed is told so to the rule, however
+// much of it went: the next command proves the link first, also where the
+// client then read back the whole answer of a frame that went all the same,
+// and gets its own reply.
+TEST_P(LinkInStep, AClientsRawBlockWhoseSendFailedLeavesTheLinkInDoubt) {
+    for (const std::size_t went : {std::size_t(5), ProtocolMonitor::kWhole}) {
+        SCOPED_TRACE(went == ProtocolMonitor::kWhole ? "all of it went" : "five bytes went");
+        const std::uint32_t address = 0x410000 | (nextAddress() & 0xFFFF);
+        const std::string frame = "(41" + hex(address, 6) + "0" + hex(8, 4) + ")";
+        failSends(true, false);
+        peer.failedSendsGo = went;
+        const auto send = [this](const char* data, std::int32_t length) {
+            return peer.sendBlock(std::span<const char>(data, static_cast<std::size_t>(length))) ? 1 : 0;
+        };
+        EXPECT_EQ(raw_blocks::sendAndTell(send, &QEL_RawBlockSent, frame.data(), std::int32_t(frame.size())), 0);
+        failSends(false, false);
+        if (went == ProtocolMonitor::kWhole) {
+            // The client reads its answer back whole.
+            std::vector<char> answer(test::dumpReply(address, 8).size());
+            ASSERT_TRUE(peer.receiveBlock(answer));
+            QEL_RawBlockTaken(answer.data(), static_cast<std::int32_t>(answer.size()));
+        }
+        peer.sent.clear();
+        const std::size_t before = monitor().context.protocol.probesSent();
+        expectOwnReplies("after");
+        EXPECT_EQ(monitor().context.protocol.probesSent(), before + 1);
+        ASSERT_FALSE(peer.sent.empty());
+        EXPECT_EQ(peer.sent.front(), " !" + probeFrame());
+    }
 }
 
 // While the target is silent, every call costs one time-out, and once it

@@ -71,7 +71,9 @@ public:
     // Calls after a failure that may still wait out a silence, and fail,
     // while the link is brought in step: none where the monitor answers the
     // mark.
-    int callsToStep() { return scripted().markReading() == ScriptedMonitor::MarkReading::Answers ? 0 : 2; }
+    // None, whatever the monitor does with a bare "!": the probe's answer
+    // proves the link at once.
+    int callsToStep() { return 0; }
     // The errors of a call that waited out the silence: the protocol's
     // time-out, or the transport's own for a receive that timed out.
     static bool silenceError(std::uint32_t error) { return error == kErrTimeOut || error == kErrLinkTimedOut; }

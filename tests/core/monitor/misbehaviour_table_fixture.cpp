@@ -221,6 +221,52 @@ std::vector<Misbehaviour> misbehaviours() {
                        o.push_back(t.call(Command::Text));
                        t.failSends(false);
                    }});
+    // A stray "!" where a reply begins, taken for a refusal and answered:
+    // whatever the monitor does with that "!", no exchange of "!" follows.
+    all.push_back({"a stray '!' before a reply", [](Stage& t, O& o) {
+                       t.scripted().play({M::noiseThenReply("~!")});
+                       o.push_back(t.call(Command::Text));
+                   },
+                   true});
+    all.push_back({"a reply answered as a refusal twice over", [](Stage& t, O& o) {
+                       t.scripted().play({M::noiseThenReply("!!")});
+                       o.push_back(t.call(Command::Dump));
+                   },
+                   true});
+    // Late replies with noise in front, holding a "!" or not: nothing heard
+    // proves the link.
+    for (const std::string& noise : {std::string("x!y"), std::string(20, 'x')}) {
+        all.push_back({"a reply 2.75 time-outs late with noise before it", [noise](Stage& t, O& o) {
+                           M::Answer a = M::late(11 * T / 4);
+                           a.noise = noise;
+                           t.scripted().play({a});
+                           o.push_back(t.call(Command::Text));
+                       }});
+    }
+    all.push_back({"a reply 3.5 time-outs late", [](Stage& t, O& o) {
+                       t.scripted().play({M::late(7 * T / 2)});
+                       o.push_back(t.call(Command::Text));
+                       o.push_back(t.call(Command::Dump));
+                   }});
+    // The frame after a recovery's probe is refused: the refusal is
+    // answered and the frame sent again, and the call gets its reply.
+    all.push_back({"a refusal of the first frame after a recovery", [](Stage& t, O& o) {
+                       t.scripted().play({M::ignore(), M::reply(), M::refuse()});
+                       o.push_back(t.call(Command::Text));
+                   },
+                   true});
+    all.push_back({"a lost probe", [](Stage& t, O& o) {
+                       t.scripted().play({M::ignore(), M::ignore()});
+                       o.push_back(t.call(Command::Text));
+                       o.push_back(t.call(Command::Text));
+                   }});
+    // A byte of noise every 5 ms for 40 time-outs: every call ends within
+    // its bound all the same.
+    all.push_back({"a byte of noise every 5 ms", [](Stage& t, O& o) {
+                       t.scripted().play({M::drip(std::string(40 * T / 5, 'x'), 5)});
+                       const std::uint32_t end = t.now() + 40 * T;
+                       while (t.now() < end && o.size() < 40) o.push_back(t.call(Command::Text));
+                   }});
     // What was passed over at once, or was never answered, costs no more
     // after it.
     for (Misbehaviour& m : all) {

@@ -33,3 +33,21 @@ inline std::string checksumDigits(const std::string& travelled, int digits) {
 }
 
 }  // namespace qel::core::monitor::test
+
+namespace qel::core::monitor::test {
+
+// The dump the host sends to prove the link in step, the `count`th probe
+// owed at once (counted from 1), with no configuration known: the top
+// `count` bytes of the address space.
+inline std::string probeFrame(unsigned count = 1) {
+    char text[32];
+    std::snprintf(text, sizeof text, "(41%06X0%04X)", 0x1000000u - count, count);
+    return text;
+}
+// A monitor's answer to it, the memory there holding `fill`.
+inline std::string probeAnswer(unsigned count = 1, char fill = '\x5A') {
+    const std::string travelled = escaped(std::string(count, fill));
+    return "(0" + travelled + checksumDigits(travelled, 2) + ")";
+}
+
+}  // namespace qel::core::monitor::test

@@ -89,7 +89,9 @@ public:
     static constexpr std::size_t kMostBabbled = std::size_t(64) << 20;
 
     // How it reads a bare "!" that ends no refusal's handshake.
-    enum class MarkReading { Answers, SendsLastReplyAgain, Ignores };
+    // TakesAsRefusal: as a refusal of its last reply, answered "!" and that
+    // reply sent again.
+    enum class MarkReading { Answers, SendsLastReplyAgain, Ignores, TakesAsRefusal };
     void setMarkReading(MarkReading r) {
         const std::lock_guard lock(mutex_);
         markReading_ = r;
@@ -103,11 +105,12 @@ public:
         case MarkReading::Answers: return "Answers";
         case MarkReading::SendsLastReplyAgain: return "SendsLastReplyAgain";
         case MarkReading::Ignores: return "Ignores";
+        case MarkReading::TakesAsRefusal: return "TakesAsRefusal";
         }
         return "";
     }
     static constexpr MarkReading kMarkReadings[] = {MarkReading::Answers, MarkReading::SendsLastReplyAgain,
-                                                    MarkReading::Ignores};
+                                                    MarkReading::Ignores, MarkReading::TakesAsRefusal};
 
     void setReadsDownloadData(bool on) {
         const std::lock_guard lock(mutex_);
@@ -258,6 +261,7 @@ private:
             if (now() < deafUntil_) return;
             if (markReading_ == MarkReading::Answers) queue("!");
             else if (markReading_ == MarkReading::SendsLastReplyAgain && !lastReply_.empty()) queue(lastReply_);
+            else if (markReading_ == MarkReading::TakesAsRefusal) queue("!" + lastReply_);
             return;
         }
         if (c == '(' && !inData) {

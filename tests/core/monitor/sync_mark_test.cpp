@@ -6,6 +6,7 @@
 #include "core/loaders/load_target.h"
 #include "core/target/monitor/commands/monitor_command_codes.h"
 #include "monitor_fixture.h"
+#include "reply_bytes.h"
 #include "protocol_monitor.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ namespace modes = loaders::download_modes;
 // reset vector read with the number of the frame it answers.
 std::string syncReply(std::size_t received, const std::string& frame, const std::string& downloadAnswer) {
     if (frame == "0B") return "(0)";
+    if (frame.starts_with("41")) return probeAnswer(static_cast<unsigned>(std::stoul(frame.substr(9), nullptr, 16)));
     if (frame.starts_with("0B")) return downloadAnswer;
     char reply[16];
     std::snprintf(reply, sizeof reply, "(0%06zX)", received);
@@ -63,10 +65,11 @@ protected:
     }
 
     // The reset vector read answers with the number of the frame it answers.
-    void expectOwnReply(unsigned frame) {
+    // The frames before it count the probes that proved the link, if any.
+    void expectOwnReply() {
         std::uint32_t value = 0;
         EXPECT_EQ(in3_cmd_1F(&value, '1'), '0') << error();
-        EXPECT_EQ(value, frame);
+        EXPECT_EQ(value, peer.received());
     }
 
     ProtocolMonitor peer;
@@ -82,7 +85,7 @@ TEST_F(SyncMark, AnsweredPromptlyAfterARefusedDownloadAndKeepsTheRefusal) {
     EXPECT_EQ(peer.sent.back(), "!");
     EXPECT_EQ(peer.timeOuts, before) << "the answer to the mark was waited for past it";
     EXPECT_EQ(error(), 16356u) << "the download's error was not kept";
-    expectOwnReply(3);
+    expectOwnReply();
     EXPECT_EQ(peer.timeOuts, before);
 }
 
@@ -96,8 +99,8 @@ TEST_F(SyncMark, AMonitorThatNeverAnswersCostsOneSilenceAndNotTheLink) {
     EXPECT_EQ(peer.timeOuts, before + 1);
     EXPECT_EQ(error(), 16356u);
     // The next commands are answered right at once.
-    expectOwnReply(3);
-    expectOwnReply(4);
+    expectOwnReply();
+    expectOwnReply();
     EXPECT_EQ(peer.timeOuts, before + 1);
     EXPECT_EQ(marksSent(), 1u);
 }
@@ -111,8 +114,8 @@ TEST_F(SyncMark, ALateAnswerIsNoRefusalOfALaterFrame) {
     EXPECT_EQ(peer.timeOuts, before + 1);
     // The monitor goes on: its answer lies in front of the next reply.
     peer.goOn();
-    expectOwnReply(3);
-    expectOwnReply(4);
+    expectOwnReply();
+    expectOwnReply();
     EXPECT_EQ(marksSent(), 1u) << "the late answer was taken as a refusal and answered";
     EXPECT_EQ(peer.timeOuts, before + 1);
 }
@@ -130,8 +133,8 @@ TEST_F(SyncMark, FramesTheMonitorNeverAnsweredAreOwedNothingAfterTheAnswer) {
     ASSERT_EQ(in3_send_bin_init(), 1) << error();
     const std::size_t before = peer.timeOuts;
     EXPECT_EQ(in3_receive_bin_init(), 1) << error();
-    expectOwnReply(1);
-    expectOwnReply(2);
+    expectOwnReply();
+    expectOwnReply();
     EXPECT_EQ(peer.timeOuts, before) << "a frame or a mark that never went was still waited for";
 }
 
@@ -149,7 +152,7 @@ TEST_F(SyncMark, AMarkWhoseSendFailedIsNotWaitedForBesideOneThatWent) {
     const std::size_t before = peer.timeOuts;
     EXPECT_EQ(in3_receive_bin_init(), 1) << error();
     EXPECT_EQ(peer.timeOuts, before) << "the mark that never went was waited for";
-    expectOwnReply(1);
+    expectOwnReply();
     EXPECT_EQ(peer.timeOuts, before);
 }
 
@@ -169,7 +172,7 @@ TEST_F(SyncMark, AMarkAfterASendCutInAnEscapePairEndsTheFrame) {
     EXPECT_NE(target.download(0, {}, modes::kEnd), '0');
     peer.failSends = false;
     const std::size_t before = peer.timeOuts;
-    expectOwnReply(2);
+    expectOwnReply();
     EXPECT_EQ(peer.timeOuts, before) << "the mark was taken as the byte escaped";
 }
 
@@ -183,12 +186,12 @@ TEST_F(SyncMark, AMarkInsideAFrameIsAnsweredAsTheMark) {
     ASSERT_EQ(in3_send_bin_char('!', nullptr), 1) << error();
     const std::size_t before = peer.timeOuts;
     const std::size_t sentBefore = peer.sent.size();
-    expectOwnReply(1);
-    expectOwnReply(2);
-    // The frame given up leaves the link in doubt: the next command brings
-    // it in step with a mark of its own; neither answer is answered.
+    expectOwnReply();
+    expectOwnReply();
+    // The frame given up leaves the link in doubt: the next command proves
+    // it in step with a probe; no answer is answered.
     EXPECT_EQ(std::vector<std::string>(peer.sent.begin() + static_cast<std::ptrdiff_t>(sentBefore), peer.sent.end()),
-              (std::vector<std::string>{" !", "(1F)", "(1F)"}))
+              (std::vector<std::string>{" !" + probeFrame(), "(1F)", "(1F)"}))
         << "a mark's answer was taken as a refusal and answered";
     EXPECT_EQ(peer.timeOuts, before);
 }

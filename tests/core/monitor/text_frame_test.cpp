@@ -2,6 +2,7 @@
 #include "core/target/monitor/commands/monitor_command_codes.h"
 #include "core/target/monitor/link/monitor_state_table.h"
 #include "monitor_fixture.h"
+#include "reply_bytes.h"
 
 namespace qel::core::monitor::test {
 namespace {
@@ -81,18 +82,17 @@ TEST_F(TextFrame, AfterAFailedReplyNothingIsSentUntilTheNextCommand) {
     // Command in progress stays set after a failed reply.
     EXPECT_EQ(word(MonitorState::CommandInProgress), 1);
 
-    // The reply may still come: the next command first brings the link in
-    // step with a mark, whose answer comes after the refusal in the given-up
-    // frame's place (the mark ends that handshake), and that frame is not
-    // sent again.
+    // The reply may still come: the next command first proves the link in
+    // step with a probe, whose "!" ends the handshake of the refusal in the
+    // given-up frame's place, and that frame is not sent again.
     link.setMarkReading(ScriptedMonitor::MarkReading::Ignores);
     link.send("!");
-    link.play({ScriptedMonitor::reply("(0)")});
+    link.play({ScriptedMonitor::reply(probeAnswer()), ScriptedMonitor::reply("(0)")});
     in3_send_command(code::kGo);
     EXPECT_EQ(in3_send_action(), 1);
     EXPECT_EQ(in3_receive_state(), '0');
     EXPECT_EQ(word(MonitorState::CommandInProgress), 0);
-    EXPECT_EQ(link.sent, (std::vector<std::string>{"(30)", " !", "(30)"}));
+    EXPECT_EQ(link.sent, (std::vector<std::string>{"(30)", " !" + probeFrame(), "(30)"}));
 }
 
 TEST_F(TextFrame, FailedSendTakesTheTransportError) {
@@ -157,6 +157,8 @@ TEST_F(TextFrame, ARetryOfOneCommandDoesNotCountAgainstTheNext) {
     in3_send_command(code::kClear);
     in3_send_action();
     EXPECT_EQ(in3_receive_state(), '{');
+    // The failure leaves the link to be proven first.
+    link.send(probeAnswer());
     link.send("!");
     link.send("(0)");
     in3_send_command(code::kClear);
@@ -219,12 +221,12 @@ TEST_F(TextFrame, OverlongReplyIsCutAndItsRestNeverReadAsTheNextReply) {
     in3_send_action();
     EXPECT_EQ(in3_receive_state(), '0');
     link.send(longReply.substr(1200));
-    link.play({ScriptedMonitor::reply("(0BC)")});
+    link.play({ScriptedMonitor::reply(probeAnswer()), ScriptedMonitor::reply("(0BC)")});
     in3_send_command(code::kClear);
     in3_send_action();
     EXPECT_EQ(in3_receive_state(), '0') << error();
     EXPECT_EQ(in3_receive_hex(2), 0xBCu);
-    EXPECT_EQ(link.sent, (std::vector<std::string>{"(08)", " !", "(08)"}));
+    EXPECT_EQ(link.sent, (std::vector<std::string>{"(08)", " !" + probeFrame(), "(08)"}));
 }
 
 TEST_F(TextFrame, ACommandTooLongForTheBufferIsNeverSent) {
@@ -250,18 +252,18 @@ TEST_F(TextFrame, ALongestCommandThatFitsIsSentWhole) {
 TEST(ReplyFrameParser, PureFunctionOutcomes) {
     struct Case {
         std::string input;
-        FrameRead outcome;
+        ReplyRead outcome;
         char state;
         std::string data;
     };
     const std::vector<Case> cases = {
-        {"(0ABC)", FrameRead::Complete, '0', "ABC"},
-        {"zz(0)", FrameRead::Complete, '0', ""},
-        {")", FrameRead::CloseBeforeOpen, '\0', ""},
-        {"!", FrameRead::Nak, '\0', ""},
-        {"(0AB!", FrameRead::Nak, '0', "AB"},
-        {"(0AB", FrameRead::LinkFailed, '0', "AB"},
-        {"", FrameRead::LinkFailed, '\0', ""},
+        {"(0ABC)", ReplyRead::Complete, '0', "ABC"},
+        {"zz(0)", ReplyRead::Complete, '0', ""},
+        {")", ReplyRead::CloseBeforeOpen, '\0', ""},
+        {"!", ReplyRead::Refused, '\0', ""},
+        {"(0AB!", ReplyRead::Refused, '0', "AB"},
+        {"(0AB", ReplyRead::Failed, '0', "AB"},
+        {"", ReplyRead::Failed, '\0', ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -292,6 +294,8 @@ TEST_F(TextFrame, AReplyMayTrickleLongerThanTheTimeOutAndNoiseMayNot) {
     };
     for (const auto& c : cases) {
         errorState().clear();
+        // Each case on a link of its own: a failed one leaves it in doubt.
+        monitor().context.protocol.setLink(&link);
         link.setTimeOut(5);  // each look at the test clock is a second
         for (std::size_t at = 0; at < c.trickle.size(); at += c.block) link.send(c.trickle.substr(at, c.block));
         in3_send_command(code::kGo);
@@ -337,14 +341,14 @@ private:
 TEST(ReplyFrameReader, AnEndlessStreamEndsAfterABoundedRead) {
     struct Case {
         std::string stream;
-        FrameRead outcome;
+        ReplyRead outcome;
         std::size_t taken;
     };
     const Case cases[] = {
-        {"z", FrameRead::NoOpenMark, kMaxSkippedBeforeOpen},
-        {std::string(1, '\0'), FrameRead::NoOpenMark, kMaxSkippedBeforeOpen},
+        {"z", ReplyRead::NoOpenMark, kMaxSkippedBeforeOpen},
+        {std::string(1, '\0'), ReplyRead::NoOpenMark, kMaxSkippedBeforeOpen},
         // Opened and never closed: taken as far as the buffer holds.
-        {"(0000", FrameRead::Complete, ReplyBuffer::kSize + 1},
+        {"(0000", ReplyRead::Complete, ReplyBuffer::kSize + 1},
     };
     for (const auto& c : cases) {
         EndlessSource source(c.stream);

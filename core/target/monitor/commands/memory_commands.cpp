@@ -140,7 +140,10 @@ char MemoryCommands::emulationMemory(EmulationMemorySetting& setting, std::int32
             m_.put(setting.attributes[i]);
         }
         state = m_.exchange();
-        if (state == '0') monitorBank_ = static_cast<std::uint32_t>(setting.monitorBank) & 0xFF;
+        if (state == '0') {
+            monitorBank_ = static_cast<std::uint32_t>(setting.monitorBank) & 0xFF;
+            m_.protocol.avoidBank(*monitorBank_);
+        }
     }
     m_.protocol.link().setTimeOut(timeOut);
     return state;

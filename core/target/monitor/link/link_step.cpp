@@ -1,83 +1,114 @@
 #include "core/target/monitor/link/link_step.h"
 
-#include "core/target/monitor/commands/monitor_command_codes.h"
-
-#include <string_view>
+#include <algorithm>
+#include <cstdio>
 
 namespace qel::core::monitor {
 namespace {
 
 constexpr char kMark = '!';
 
-// Frames whose binary data follow their head: the text reply after their
-// ")" cannot be found by a scan of what the client sent.
-bool carriesBinaryData(std::string_view command) {
-    if (command.size() < 2) return false;
-    const std::string_view code = command.substr(0, 2);
-    return code == "0B" || code == "04" || code == "B3";
-}
+// The answer to one probe: the configuration reply as the monitor gave it
+// (its two status characters may change), then, right behind it, the dump
+// of exactly the probe's count with the state "0" and a checksum that fits
+// its data. Looked for at every ")" in the last bytes that could hold it,
+// since the data travel "(" and ")" unescaped.
+class ProbeAnswer {
+public:
+    ProbeAnswer(std::string_view configuration, std::uint16_t count)
+        : configuration_(configuration),
+          count_(count),
+          room_(configuration.size() + 2 + 2 * std::size_t(count) + 2 + 1) {}
+
+    bool take(char c) {
+        window_.push_back(c);
+        if (window_.size() > room_) window_.erase(0, window_.size() - room_);
+        if (c != ')') return false;
+        for (std::size_t i = 0; i + 1 < window_.size(); ++i)
+            if (window_[i] == '(' && window_[i + 1] == '0' && dumpEndsAtTheEnd(i) && configurationBefore(i))
+                return true;
+        return false;
+    }
+
+private:
+    bool dumpEndsAtTheEnd(std::size_t from) const {
+        OwedReply dump(ReplyShape::checkedBinaryOf(std::uint64_t(count_) + 2));
+        for (std::size_t j = from; j < window_.size(); ++j) {
+            const OwedReply::Step step = dump.take(window_[j]);
+            if (j + 1 == window_.size()) return step == OwedReply::Step::Ended;
+            if (step != OwedReply::Step::More) return false;
+        }
+        return false;
+    }
+    bool configurationBefore(std::size_t at) const {
+        const std::size_t n = configuration_.size();
+        if (at < n) return false;
+        for (std::size_t k = 0; k < n; ++k) {
+            // The status characters in front of its ")".
+            const bool status = n >= 5 && k + 3 >= n && k + 1 < n;
+            if (!status && window_[at - n + k] != configuration_[k]) return false;
+        }
+        return true;
+    }
+
+    std::string_view configuration_;
+    std::uint16_t count_;
+    std::size_t room_;
+    std::string window_;
+};
 
 }  // namespace
 
-void LinkStep::doubt(Doubt why) {
-    rawDoubtOnly_ = false;
-    if (!doubt_ || why == Doubt::Silence) doubt_ = why;
-}
-
-bool LinkStep::answeredEvery(const Wire& wire) const {
-    if (marks_ > 0) return false;
-    if (unsureMarks_ == 0) return true;
-    // One more may come for a mark whose send failed, right behind them if
-    // it does. Where a client's frame went since, its reply may lie between
-    // the answers, and an answer read may be that mark's: only the last
-    // one's tells that the next reply is ours.
-    return !rawFrameAfterUnsureMark_ && !wire.moreArrived();
-}
-
-void LinkStep::settle() {
-    // Marks still unanswered stay counted: a late answer is taken as theirs
-    // until a whole reply to a later frame shows none will come.
-    doubt_.reset();
-    rawDoubtOnly_ = false;
-    rawFrameAfterUnsureMark_ = false;
-    emptySilences_ = 0;
-    rawOwed_.clear();
-}
-
-void LinkStep::reset() {
-    settle();
-    marks_ = unsureMarks_ = 0;
-    rawFrames_.reset();
+std::string LinkStep::probeBlock(std::uint16_t count) const {
+    // The top of the address space is program memory on every part, read
+    // without side effects; the debugging monitor's own bank is left alone.
+    const std::uint32_t top = avoidedBank_ == 0xFFu ? 0xFEFFFFu : 0xFFFFFFu;
+    char dump[32];
+    std::snprintf(dump, sizeof dump, "(41%06X0%04X)", unsigned(top - count + 1), unsigned(count));
+    // The space ends an escape pair a failed send may have cut; the "!"
+    // ends any frame the monitor holds in part, or a refusal's handshake.
+    // Whatever a monitor answers to them comes before the probe's answer
+    // and is dropped with the rest.
+    std::string block = " !";
+    if (!configuration_.empty()) block += "(00)";
+    return block + dump;
 }
 
 bool LinkStep::bringInStep(Wire& wire) {
     if (!doubt_) return true;
-    // One whose send failed may have gone all the same, or not: its answer
-    // is taken if it comes, and never waited for alone.
-    if (!wire.sendMark()) {
-        ++unsureMarks_;
-        return false;
-    }
-    ++marks_;
-    bool heard = false;
-    while (const auto c = wire.nextArrived()) {
-        heard = true;
-        if (*c != kMark) continue;
-        if (marks_ > 0) --marks_;
-        else if (unsureMarks_ > 0) --unsureMarks_;
-        // As many answers as marks surely went; one more may come for a
-        // mark whose send failed, right behind them if it does.
-        if (answeredEvery(wire)) {
+    if (owedProbes_.size() >= kMostProbesOwed) owedProbes_.pop_front();
+    // A count no probe still owed has: its answer's length names it.
+    std::uint16_t count = 1;
+    while (std::find(owedProbes_.begin(), owedProbes_.end(), count) != owedProbes_.end()) ++count;
+    ++probesSent_;
+    // One whose send failed may have gone all the same: its answer may come.
+    owedProbes_.push_back(count);
+    if (!wire.sendProbe(probeBlock(count))) return false;
+    ProbeAnswer answer(configuration_, count);
+    while (const auto c = wire.nextArrived())
+        if (answer.take(*c)) {
             settle();
             return true;
         }
-    }
-    // No answer, or not to every mark: a monitor that ignores the mark, or
-    // sends its last reply again, a target still stalled, or marks that
-    // never went (their sends failed).
-    if (wire.flooded()) return false;
-    if (heard || *doubt_ == Doubt::Misfit || ++emptySilences_ >= 2) settle();
     return false;
+}
+
+void LinkStep::settle() {
+    // Everything owed before the probe came before its answer, and was
+    // dropped: the marks' answers, the probes', a client's.
+    doubt_ = false;
+    rawOnly_ = false;
+    marks_ = unsureMarks_ = 0;
+    owedProbes_.clear();
+    raw_.forget();
+}
+
+void LinkStep::reset() {
+    settle();
+    raw_.reset();
+    probesSent_ = 0;
+    configuration_.clear();
+    avoidedBank_.reset();
 }
 
 bool LinkStep::awaitAnswer(Wire& wire) {
@@ -87,13 +118,10 @@ bool LinkStep::awaitAnswer(Wire& wire) {
         answered = true;
         if (marks_ > 0) --marks_;
         else if (unsureMarks_ > 0) --unsureMarks_;
-        if (answeredEvery(wire)) {
-            settle();
-            return true;
-        }
+        // One whose send failed is never waited for alone: its answer, if
+        // it comes later where a reply may begin, is taken then.
+        if (marks_ == 0) return true;
     }
-    // Answered, then silent: the monitor has sent what it had.
-    if (answered && !wire.flooded()) settle();
     return answered && !wire.flooded();
 }
 
@@ -104,52 +132,32 @@ bool LinkStep::takeLateAnswer() {
     return true;
 }
 
-void LinkStep::rawBlockSent(std::span<const char> data, bool whole) {
-    const bool wasInStep = inStep();
-    bool followed = whole;
-    for (const char c : data) {
-        // The client's own mark, or the end of a refusal's handshake: the
-        // answer it may have is waited for with ours, and where none comes
-        // the wait ends at a silence, never at our own mark's answer.
-        if (c == kMark) {
-            followed = false;
-            ++marks_;
-        }
-        const auto command = rawFrames_.take(c);
-        if (!command) continue;
-        if (unsureMarks_ > 0) rawFrameAfterUnsureMark_ = true;
-        if (carriesBinaryData(*command) || rawOwed_.size() >= kMaxRawOwed) followed = false;
-        else rawOwed_.emplace_back(replyShapeOf(*command));
-    }
-    if (!followed) {
-        doubt(whole ? Doubt::Misfit : Doubt::Silence);
+void LinkStep::told(RawBlockFollower::Told t, bool wasInStep) {
+    switch (t) {
+    case RawBlockFollower::Told::InDoubt:
+        doubt();
         return;
-    }
-    if (rawOwed_.empty()) return;
-    if (wasInStep || rawDoubtOnly_) {
-        doubt_ = Doubt::Silence;
-        rawDoubtOnly_ = true;
+    case RawBlockFollower::Told::Owed:
+        if (wasInStep || rawOnly_) {
+            doubt_ = true;
+            rawOnly_ = true;
+        }
+        return;
+    case RawBlockFollower::Told::Followed:
+        if (rawOnly_) settle();
+        return;
     }
 }
 
+void LinkStep::rawBlockSent(std::span<const char> data, bool whole) {
+    const bool wasInStep = inStep();
+    const RawBlockFollower::Told t = raw_.sent(data, whole);
+    // A block without frames that went whole changes nothing.
+    if (t != RawBlockFollower::Told::Followed) told(t, wasInStep);
+}
+
 void LinkStep::rawBlockTaken(std::span<const char> data) {
-    for (const char c : data) {
-        if (c == kMark && takeLateAnswer()) continue;
-        if (rawOwed_.empty()) {
-            // More than the answers followed: what else the client read is
-            // not known to be in step.
-            doubt(Doubt::Misfit);
-            return;
-        }
-        const OwedReply::Step step = rawOwed_.front().take(c);
-        if (step == OwedReply::Step::More) continue;
-        rawOwed_.pop_front();
-        if (step != OwedReply::Step::Ended) {
-            doubt(Doubt::Misfit);
-            return;
-        }
-    }
-    if (rawOwed_.empty() && rawDoubtOnly_) settle();
+    told(raw_.taken(data, [this] { return takeLateAnswer(); }), inStep());
 }
 
 }  // namespace qel::core::monitor

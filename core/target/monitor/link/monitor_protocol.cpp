@@ -85,6 +85,7 @@ void MonitorProtocol::setLink(MonitorLink* link) {
     owedUntouched_ = false;
     chunkCount_ = chunkPosition_ = 0;
     silenceSpent_ = false;
+    refusalAnswered_ = false;
     step_.reset();
     splitTurn_.release();
 }
@@ -98,8 +99,9 @@ MonitorProtocol::Exchange::Exchange(MonitorProtocol& protocol) : protocol_(proto
 
 MonitorProtocol::Exchange::~Exchange() {
     if (!taken_ || --protocol_.exchanges_ > 0) return;
+    if (std::exchange(protocol_.refusalAnswered_, false)) protocol_.step_.doubt();
     // What of its reply was not read is given up with it.
-    if (protocol_.owedTo_ && protocol_.sentSinceRead_) protocol_.step_.doubt(LinkStep::Doubt::Silence);
+    if (protocol_.owedTo_ && protocol_.sentSinceRead_) protocol_.step_.doubt();
     protocol_.owedTo_.reset();
     protocol_.owedUntouched_ = false;
     protocol_.splitTurn_.release();
@@ -150,7 +152,7 @@ bool MonitorProtocol::deferStop() {
 void MonitorProtocol::settleOwedReply() {
     if (!owedTo_) return;
     // Its reply stays on the link, or the rest of it.
-    if (sentSinceRead_) step_.doubt(LinkStep::Doubt::Silence);
+    if (sentSinceRead_) step_.doubt();
     owedTo_.reset();
     owedUntouched_ = false;
     sendDeferredStop();
@@ -170,11 +172,18 @@ void MonitorProtocol::sendCommand(std::uint16_t code) {
     command_[commandLength_] = '\0';
     commandOverflow_ = false;
     replyPending_ = false;
+    // A refusal answered: the "!" may have been noise, its frame answered
+    // as well as the one sent again, or the monitor may answer our "!":
+    // what follows that exchange is not known to be in step.
+    // Inside an exchange a retry of the same command goes on: the doubt
+    // falls at the exchange's end.
+    if (exchanges_ == 0 && std::exchange(refusalAnswered_, false)) step_.doubt();
     // What has come is line noise where the link is in step; where it is
-    // not, it is read as the link is brought in step (a mark's answer may
+    // not, it is read as the link is proven in step (a probe's answer may
     // be in it).
     if (step_.inStep() && !step_.marksUnanswered()) chunkCount_ = chunkPosition_ = 0;
     silenceSpent_ = false;
+    callBegun_.reset();
     resendCount_ = 0;
     // The last command's deadline says nothing about this one's reply.
     replyAllowance_ = 0;
@@ -225,9 +234,9 @@ bool MonitorProtocol::sendRaw(std::span<const char> data, bool opens) {
         // into a link in doubt would take what is owed ahead of its reply.
         StepWire wire(*this);
         if (!step_.bringInStep(wire)) {
-            // Unless the mark could not be sent, the call has waited out
+            // Unless the probe could not be sent, the call has waited out
             // its time-out for the answer.
-            if (!wire.markFailed()) errorState().setError(kErrTimeOut);
+            if (!wire.sendFailed()) errorState().setError(kErrTimeOut);
             linkState_ = kLinkFailed;
             return false;
         }
@@ -241,7 +250,7 @@ bool MonitorProtocol::sendRaw(std::span<const char> data, bool opens) {
     // A mark, or the answer to a refusal, is no frame and has no reply.
     if (std::any_of(data.begin(), data.end(), [](char c) { return c != '!' && c != ' '; })) sentSinceRead_ = true;
     // All of it may have gone, or part, or none.
-    if (!sent) step_.doubt(LinkStep::Doubt::Silence);
+    if (!sent) step_.doubt();
     if (sent) return true;
     errorState().setError(link_->lastError());
     linkState_ = kLinkFailed;
@@ -250,7 +259,7 @@ bool MonitorProtocol::sendRaw(std::span<const char> data, bool opens) {
 
 void MonitorProtocol::replyInDoubt() {
     if (nested()) return;
-    step_.doubt(silenceSpent_ ? LinkStep::Doubt::Silence : LinkStep::Doubt::Misfit);
+    step_.doubt();
 }
 
 void MonitorProtocol::rawBlockSent(std::span<const char> data, bool whole) {
@@ -295,6 +304,7 @@ void MonitorProtocol::startReplyDeadline() {
     const std::int64_t seconds = std::max<std::int32_t>(link_->timeOut(), 1);
     replyAllowance_ = static_cast<std::uint32_t>(std::min<std::int64_t>(seconds * 1000, UINT32_MAX));
     replyStart_ = ticks_.now();
+    if (!callBegun_) callBegun_ = replyStart_;
     replyOpened_ = false;
     sinceDeadline_ = 0;
 }
@@ -320,7 +330,14 @@ std::optional<char> MonitorProtocol::readArrivedChar() {
         // The time-out bounds the wait for the reply's opening mark and then
         // the target's silence, counted from its last bytes: noise is not an
         // answer, and a reply once opened is held by the readers' counts.
-        if (silenceSpent_ || (replyAllowance_ != 0 && ticks_.now() - replyStart_ >= replyAllowance_)) {
+        // And whatever arrives while the link is proven, or before a reply
+        // has opened, the call ends within two time-outs from its first
+        // wait: a trickle or a flood holds it no longer. A reply that has
+        // opened is held by its own length.
+        const std::uint32_t now = ticks_.now();
+        const bool callOver = (probing_ || !replyOpened_) && replyAllowance_ != 0 && callBegun_ &&
+                              std::uint64_t(now - *callBegun_) >= 2 * std::uint64_t(replyAllowance_);
+        if (silenceSpent_ || callOver || (replyAllowance_ != 0 && now - replyStart_ >= replyAllowance_)) {
             silenceSpent_ = true;
             errorState().setError(kErrTimeOut);
             return std::nullopt;
@@ -363,25 +380,26 @@ std::optional<char> MonitorProtocol::readArrivedChar() {
 
 bool MonitorProtocol::answerNak() {
     static constexpr char kNak[] = {'!'};
+    refusalAnswered_ = true;
     return sendRaw(kNak);
 }
 
-FrameRead MonitorProtocol::readReplyOnce() {
-    if (refusedAsNested()) return FrameRead::LinkFailed;
+ReplyRead MonitorProtocol::readReplyOnce() {
+    if (refusedAsNested()) return ReplyRead::Failed;
     startReplyDeadline();
     ChunkSource source(*this);
-    const FrameRead read = readReplyFrame(source, reply_);
-    if (read == FrameRead::Nak) return read;
-    if (read != FrameRead::Complete) {
+    const ReplyRead read = readReplyFrame(source, reply_);
+    if (read == ReplyRead::Refused) return read;
+    if (read != ReplyRead::Complete) {
         replyInDoubt();
-        if (read == FrameRead::NoOpenMark) {
+        if (read == ReplyRead::NoOpenMark) {
             errorState().setError(kErrTimeOut);
-        } else if (read == FrameRead::CloseBeforeOpen) {
+        } else if (read == ReplyRead::CloseBeforeOpen) {
             errorState().setText(0, "(");
             errorState().setText(1, ")");
             errorState().setError(kErrFrameMark);
         }
-        return FrameRead::LinkFailed;
+        return ReplyRead::Failed;
     }
     if (reply_.full() && fitsTextReply(reply_.data())) {
         // Taken as far as it fits; its rest is passed over up to its ")",
@@ -402,7 +420,7 @@ FrameRead MonitorProtocol::readReplyOnce() {
         replyInDoubt();
         reply_.clear();
         errorState().setError(kErrUndefinedMonitorData);
-        return FrameRead::LinkFailed;
+        return ReplyRead::Failed;
     }
     step_.replyBelieved();
     return read;
@@ -416,34 +434,34 @@ bool MonitorProtocol::fitsTextReply(std::string_view data) {
                                             static_cast<unsigned char>(c) > 0x7E; });
 }
 
-MonitorProtocol::ReplyOutcome MonitorProtocol::readReply() {
+ReplyRead MonitorProtocol::readReply() {
     switch (readReplyOnce()) {
-    case FrameRead::Complete:
+    case ReplyRead::Complete:
         break;
-    case FrameRead::Nak:
-        if (!answerNak()) return ReplyOutcome::Failure;
+    case ReplyRead::Refused:
+        if (!answerNak()) return ReplyRead::Failed;
         if (resendCount_ == 0) {
             resendCount_ = 1;
-            return ReplyOutcome::SendAgain;
+            return ReplyRead::SendAgain;
         }
         resendCount_ = 0;
         errorState().setError(kErrSecondNak);
-        return ReplyOutcome::Failure;
+        return ReplyRead::Failed;
     default:
-        return ReplyOutcome::Failure;
+        return ReplyRead::Failed;
     }
     // "2": the monitor saw a checksum error in what we sent.
     if (reply_.state() == '2') {
         if (resendCount_ == 0) {
             resendCount_ = 1;
-            return ReplyOutcome::SendAgain;
+            return ReplyRead::SendAgain;
         }
         resendCount_ = 0;
         errorState().setError(kErrChecksumTwice);
-        return ReplyOutcome::Failure;
+        return ReplyRead::Failed;
     }
     resendCount_ = 0;
-    return ReplyOutcome::Success;
+    return ReplyRead::Complete;
 }
 
 char MonitorProtocol::mapState(char state) {
@@ -466,34 +484,34 @@ char MonitorProtocol::receiveState() {
         ~ReadEnd() { protocol.replyRead(); }
     } const end{*this};
     if (linkState_ != kLinkReady) return kNoReply;
-    ReplyOutcome outcome;
+    ReplyRead outcome;
     if (replyPending_) {
         replyPending_ = false;
         outcome = readReply();
-        if (outcome == ReplyOutcome::SendAgain) {
+        if (outcome == ReplyRead::SendAgain) {
             if (sendAction() == kLinkReady) {
                 replyPending_ = false;
                 outcome = readReply();
             }
             // The counter makes a second request to send again impossible;
             // a failed re-send ends here too.
-            if (outcome == ReplyOutcome::SendAgain || linkState_ != kLinkReady)
-                outcome = ReplyOutcome::Failure;
+            if (outcome == ReplyRead::SendAgain || linkState_ != kLinkReady)
+                outcome = ReplyRead::Failed;
         }
     } else {
         // The text reply after a binary transfer: never sent again.
         outcome = readReply();
-        if (outcome != ReplyOutcome::Success) {
+        if (outcome != ReplyRead::Complete) {
             resendCount_ = 0;
             state_[MonitorState::CommandInProgress] = 0;
-            if (outcome == ReplyOutcome::SendAgain) {
+            if (outcome == ReplyRead::SendAgain) {
                 reply_.clear();
                 replyPosition_ = 0;
                 return kBinaryRefused;
             }
         }
     }
-    if (outcome != ReplyOutcome::Success) {
+    if (outcome != ReplyRead::Complete) {
         // Nothing of an earlier reply may be handed out as this one's data.
         reply_.clear();
         replyPosition_ = 0;
@@ -502,6 +520,10 @@ char MonitorProtocol::receiveState() {
     }
     linkState_ = kLinkReady;
     replyPosition_ = 1;
+    // The configuration's reply, as the monitor gives it: what the probe
+    // that proves the link in step expects back.
+    if (command() == "00" && reply_.state() == '0')
+        step_.knowConfiguration("(" + std::string(1, reply_.state()) + std::string(reply_.data()) + ")");
     const char mapped = mapState(reply_.state());
     state_[MonitorState::CommandInProgress] = 0;
     return mapped;

@@ -130,7 +130,12 @@ public:
     void replyInDoubt();
     // The reply of the frame sent last came whole as its command asked.
     void replyBelieved() { step_.replyBelieved(); }
-    // Answers a "!" from the monitor with a "!" of our own.
+    // The debugging monitor's bank, which the probe does not read.
+    void avoidBank(std::uint32_t bank) { step_.avoidBank(bank); }
+    // Probes sent to prove the link in step on this link so far.
+    std::size_t probesSent() const { return step_.probesSent(); }
+    // Answers a "!" from the monitor with a "!" of our own; the next
+    // command proves the link in step first.
     bool answerNak();
     // The synchronisation mark: a "!" of ours, which the monitor answers
     // "!" once every reply it owed for the frames before it has gone. It is
@@ -143,8 +148,8 @@ public:
     // when it did not come: a stalled monitor answers later, and that "!",
     // where a reply may begin, is still taken as the answer.
     bool awaitSyncAnswer();
-    // A reply frame read once, without re-sending: Complete, LinkFailed, or Nak.
-    FrameRead readReplyOnce();
+    // A reply frame read once, without re-sending: Complete, Failed, or Refused.
+    ReplyRead readReplyOnce();
     const ReplyBuffer& reply() const { return reply_; }
     MonitorState& state() { return state_; }
     // Maps a reply's state character to its error; unknown ones become kNoReply.
@@ -200,7 +205,6 @@ public:
     class ExchangeAside;
 
 private:
-    enum class ReplyOutcome { Success, SendAgain, Failure };
     // nested(), with the refusal recorded as the current error.
     bool refusedAsNested() const;
     bool owedUnderWay() const;
@@ -208,7 +212,7 @@ private:
     // one not read at all stays on the link, which is no longer in step.
     void settleOwedReply();
     void sendDeferredStop();
-    ReplyOutcome readReply();
+    ReplyRead readReply();
     void append(char c);
     // readChar with the answers to our marks left in.
     std::optional<char> readArrivedChar();
@@ -273,6 +277,13 @@ private:
     bool silenceSpent_ = false;
     // Bytes arrived since the reply's deadline was last moved on.
     std::size_t sinceDeadline_ = 0;
+    // When the command's first wait began: the bound of the whole call.
+    std::optional<std::uint32_t> callBegun_;
+    // A refusal was answered: the next command proves the link first.
+    bool refusalAnswered_ = false;
+    // The link is being proven in step: the call's bound holds, whatever
+    // arrives.
+    bool probing_ = false;
     LinkStep step_;
 };
 

@@ -2,32 +2,32 @@
 
 namespace qel::core::monitor {
 
-FrameRead readReplyFrame(CharSource& source, ReplyBuffer& reply) {
+ReplyRead readReplyFrame(CharSource& source, ReplyBuffer& reply) {
     reply.clear();
     // Anything before "(" is line noise, except the two marks that mean
     // something on their own.
     for (std::size_t skipped = 0;; ++skipped) {
-        if (skipped == kMaxSkippedBeforeOpen) return FrameRead::NoOpenMark;
+        if (skipped == kMaxSkippedBeforeOpen) return ReplyRead::NoOpenMark;
         const auto c = source.next();
-        if (!c) return FrameRead::LinkFailed;
+        if (!c) return ReplyRead::Failed;
         if (*c == '(') break;
-        if (*c == ')') return FrameRead::CloseBeforeOpen;
-        if (*c == '!') return FrameRead::Nak;
+        if (*c == ')') return ReplyRead::CloseBeforeOpen;
+        if (*c == '!') return ReplyRead::Refused;
     }
     const auto state = source.next();
-    if (!state) return FrameRead::LinkFailed;
-    if (*state == '!') return FrameRead::Nak;
+    if (!state) return ReplyRead::Failed;
+    if (*state == '!') return ReplyRead::Refused;
     reply.push(*state);
     // A reply longer than the buffer is taken as far as it fits; the rest is
     // discarded when the next command starts.
     while (!reply.full()) {
         const auto c = source.next();
-        if (!c) return FrameRead::LinkFailed;
+        if (!c) return ReplyRead::Failed;
         if (*c == ')') break;
-        if (*c == '!') return FrameRead::Nak;
+        if (*c == '!') return ReplyRead::Refused;
         reply.push(*c);
     }
-    return FrameRead::Complete;
+    return ReplyRead::Complete;
 }
 
 ParsedReply parseReplyFrame(std::span<const char> bytes) {

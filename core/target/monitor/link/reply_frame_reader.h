@@ -41,12 +41,15 @@ private:
     std::size_t length_ = 0;
 };
 
-enum class FrameRead {
+// How a reply read ended, from the frame reader up to the protocol's read
+// of a command's reply.
+enum class ReplyRead {
     Complete,         // state and data are in the buffer
-    LinkFailed,       // the source gave out; its reason is already recorded
+    Failed,           // no usable reply; its reason is already recorded
     CloseBeforeOpen,  // ")" came before "("
-    Nak,              // "!" refused the frame
+    Refused,          // "!" refused the frame
     NoOpenMark,       // kMaxSkippedBeforeOpen characters came without "("
+    SendAgain,        // refused, or a checksum error, once: the frame goes again
 };
 
 // Line noise before a reply is skipped, but a peer that never sends "(" must
@@ -55,7 +58,7 @@ enum class FrameRead {
 inline constexpr std::size_t kMaxSkippedBeforeOpen = 65536;
 
 // Reads at most kMaxSkippedBeforeOpen + ReplyBuffer::kSize + 1 characters.
-FrameRead readReplyFrame(CharSource& source, ReplyBuffer& reply);
+ReplyRead readReplyFrame(CharSource& source, ReplyBuffer& reply);
 
 // A source over bytes in memory; it gives out at their end.
 class SpanSource final : public CharSource {
@@ -73,7 +76,7 @@ private:
 };
 
 struct ParsedReply {
-    FrameRead outcome = FrameRead::LinkFailed;
+    ReplyRead outcome = ReplyRead::Failed;
     ReplyBuffer reply;
     std::size_t consumed = 0;
 };

@@ -1,4 +1,4 @@
-// The protocol's side of bringing the link in step.
+// The protocol's side of proving the link in step.
 #pragma once
 
 #include <cstddef>
@@ -10,22 +10,24 @@
 
 namespace qel::core::monitor {
 
-// What bringing the link in step needs: the mark goes as a block of its
-// own, and what arrives is read within one time-out from it, moved on only
-// as a reply's deadline is (the rest of a long reply over a slow link comes
-// whole; noise does not hold the wait), and bounded in length.
+// What proving the link needs: the probe goes as a block of its own, and
+// what arrives is read within one time-out from it, moved on only as a
+// reply's deadline is, within the call's own bound, and bounded in length.
 class MonitorProtocol::StepWire final : public LinkStep::Wire {
 public:
     explicit StepWire(MonitorProtocol& protocol) : protocol_(protocol) {
         protocol_.startReplyDeadline();
         protocol_.replyOpened_ = true;
+        protocol_.probing_ = true;
     }
-    bool sendMark() override {
-        static constexpr char kMark[] = {' ', '!'};
-        markFailed_ = !protocol_.sendRaw(kMark);
-        return !markFailed_;
+    ~StepWire() { protocol_.probing_ = false; }
+    StepWire(const StepWire&) = delete;
+    StepWire& operator=(const StepWire&) = delete;
+    bool sendProbe(std::span<const char> block) override {
+        sendFailed_ = !protocol_.sendRaw(block);
+        return !sendFailed_;
     }
-    bool markFailed() const { return markFailed_; }
+    bool sendFailed() const { return sendFailed_; }
     std::optional<char> nextArrived() override {
         if (read_ == kMostOwed) {
             errorState().setError(kErrTimeOut);
@@ -35,12 +37,11 @@ public:
         return protocol_.readArrivedChar();
     }
     bool flooded() const override { return read_ == kMostOwed; }
-    bool moreArrived() const override { return protocol_.arrivedUnread(); }
 
 private:
     MonitorProtocol& protocol_;
     std::size_t read_ = 0;
-    bool markFailed_ = false;
+    bool sendFailed_ = false;
 };
 
 }  // namespace qel::core::monitor
