@@ -24,6 +24,7 @@
 #include "core/target/monitor/monitor.h"
 #include "platform/window/message_pump.h"
 #include "tests/support/counting_monitor_link.h"
+#include "tests/support/processor_wait.h"
 #include "tests/support/slowed_process.h"
 #include "tests/support/target_fixture.h"
 #include "transport/transport_library.h"
@@ -242,6 +243,14 @@ protected:
     // A call while the target still stands still after a read it left cut
     // off in its reply.
     void callWhileStillSilent(const LinkCase& link);
+    // A client's raw block whose send into the held target fails part-way,
+    // told to the core as the transport reported it.
+    void rawBlockCutOff(const LinkCase& link);
+    // A client's receive with nothing owed, on a link whose target answers
+    // every status read and has nothing to hand over.
+    void receiveWithNothingOwed(const LinkCase& link);
+    // A connection over `link`, whose peripheral refuses the mode asked for.
+    void refusedMode(const LinkCase& link);
     // A read the stopped target fails, the target going on for a moment
     // and stopping again, then a read of another address: it never gets
     // the first read's bytes, and the link is right once the target goes on.
@@ -588,6 +597,94 @@ void StalledWork::stalledTwice(const LinkCase& link, const char* what, const std
     rightAfterGoingOn(counting, Clock::now());
 }
 
+void StalledWork::rawBlockCutOff(const LinkCase& link) {
+    SCOPED_TRACE(link.name);
+    if (!open(link)) return;
+    CountingInFront inFront(core::monitor::monitor().context.protocol, true);
+    CountingMonitorLink& counting = inFront.link();
+    ASSERT_TRUE(readsRight(kRegions[0], regionSize_)) << core::errorState().error();
+    // A download frame of more bytes than the link holds for a target that
+    // takes nothing: the send fails part-way, and the monitor is left inside
+    // the frame's binary data, where "(" and ")" are data and its end is
+    // still to come; the frame of a read after it never goes.
+    std::string block = "(0B1000000000";
+    block.append(32u << 20, 'Z');
+    block.append(counting.sent.begin(), counting.sent.end());
+    const auto& entry = core::coreFrame().transport().entryPoints();
+    int whole = 1;
+    {
+        StallAtMost stall(sim_->pid(), 4 * kTimeOut);
+        whole = raw_blocks::sendAndTell(entry.sendBlock, &QEL_RawBlockSent, block.data(), std::int32_t(block.size()));
+    }
+    ASSERT_EQ(whole, 0) << "the link took the whole block while the target took nothing";
+    const auto resumed = Clock::now();
+    const Read first = readOf(kRegions[1], regionSize_);
+    const auto firstDone = Clock::now() - resumed;
+    EXPECT_EQ(first, Read::Right) << "the first command after the cut-off block "
+                                  << (first == Read::Failed ? "failed: " : "got another's bytes: ")
+                                  << core::errorState().error();
+    EXPECT_EQ(counting.silencesSince(resumed), 0) << "the first command waited for an answer that never comes";
+    EXPECT_LT(firstDone - counting.waitedInSilencesSince(resumed), kRightAgainWithin)
+        << "the first command after the cut-off block took " << millisecondsOf(firstDone) << " ms";
+    EXPECT_TRUE(readsRight(kRegions[2], regionSize_)) << core::errorState().error();
+}
+
+void StalledWork::receiveWithNothingOwed(const LinkCase& link) {
+    SCOPED_TRACE(link.name);
+    if (!open(link)) return;
+    // Seconds a twenty-fifth of the matrix's, so that the card's fixed count of
+    // status polls, each a round trip to the simulator, would last several
+    // time-outs.
+    constexpr auto kShortSecond = kSecond / 25;
+    constexpr auto kShortTimeOut = kTimeOutSeconds * kShortSecond;
+    auto& target = core::control::targetControl().link();
+    transport::transportLibrary().setSecondLength(kShortSecond);
+    EXPECT_TRUE(target.setTimeOut(kTimeOutSeconds));
+    const auto& entry = core::coreFrame().transport().entryPoints();
+    std::vector<char> answer(64);
+    const ProcessorWait waited;
+    {
+        raw_blocks::Gathered gathered(&QEL_RawBlockTaken);
+        EXPECT_EQ(entry.receiveBlock(answer.data(), std::int32_t(answer.size())), 0)
+            << "an answer came where nothing was sent";
+        std::int32_t came = 0;
+        if (entry.returnDataSize(&came) == 0) came = 0;
+        gathered.bytes.assign(answer.data(), std::size_t(std::clamp(came, 0, std::int32_t(answer.size()))));
+    }
+    const auto running = waited.running();
+    transport::transportLibrary().setSecondLength(kSecond);
+    EXPECT_TRUE(target.setTimeOut(kTimeOutSeconds));
+    EXPECT_LT(running, 4 * kShortTimeOut) << "the receive with nothing owed waited " << millisecondsOf(running)
+                                          << " ms, past its time-out of " << millisecondsOf(kShortTimeOut) << " ms";
+    EXPECT_TRUE(readsRight(kRegions[1], regionSize_)) << core::errorState().error();
+}
+
+void StalledWork::refusedMode(const LinkCase& link) {
+    SCOPED_TRACE(link.name);
+    std::string why;
+    sim_ = SimProcess::start("qelvarsim", link.serve, why);
+    ASSERT_TRUE(sim_) << why;
+    ASSERT_EQ(sim_->firstLine().rfind("serving ", 0), 0u) << "qelvarsim printed: " << sim_->firstLine();
+    std::ofstream(iniFile_) << "[OTHER]\nSTOPEMULATOR=1\nTIMEOUT=" << kTimeOutSeconds << "\n";
+    // Seconds a twenty-fifth of the matrix's, so that the port's fixed
+    // count of status reads in each wait of the refused negotiation, each
+    // a round trip to the simulator, would last several time-outs.
+    constexpr auto kShortSecond = kSecond / 25;
+    constexpr std::int32_t kOpenTimeOutSeconds = 4;
+    transport::transportLibrary().setSecondLength(kShortSecond);
+    char none[] = "";
+    std::string number = link.number;
+    EXPECT_EQ(IN1_SetEnv("MONTIVO", kTimeOutSeconds, 0), 1);
+    const ProcessorWait waited;
+    EXPECT_NE(IN1_Init(link.portKind, none, number.data()), 1) << "the peripheral's refusal opened the link";
+    const auto running = waited.running();
+    transport::transportLibrary().setSecondLength(kSecond);
+    // The negotiation's wait for the answer and the pause after it.
+    EXPECT_LT(running, 6 * kOpenTimeOutSeconds * kShortSecond)
+        << "the refused connection took " << millisecondsOf(running) << " ms, with a time-out of "
+        << millisecondsOf(kOpenTimeOutSeconds * kShortSecond) << " ms";
+}
+
 // The links qelvarsim serves, as the core opens them.
 const LinkCase kTcp{"tcp", {}, 282, "0"};
 const LinkCase kPty{"pty", {}, 284, "", true};
@@ -597,6 +694,9 @@ const LinkCase kCard{"card", {"--card", "5:100"}, 286, "65535", false, true, Kee
 const LinkCase kCardPort{"cardport", {"--card-port", "5:100"}, 286, "65535", false, true, Keeps::LateReplies};
 const LinkCase kLptPort{"lptport", {"--lpt-port", "378"}, 289, "888", false, true, Keeps::LateReplies};
 const LinkCase kSharedMemory{"shared memory", {}, 0, ""};
+// The port in EPP mode, whose peripheral offers the nibble mode only.
+const LinkCase kLptPortNibbleOnly{"lptport, nibble mode only", {"--lpt-port", "378", "--lpt-modes", "nibble"}, 289,
+                                  "888"};
 
 // Each link's work in three cases, which the test run gives entries of their
 // own: each waits out the time-out several times over.
@@ -604,10 +704,12 @@ TEST_P(StalledWork, ReadFillOverTcp) { stallEachWork(kTcp, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverTcp) { stallEachWork(kTcp, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverTcp) { stallEachWork(kTcp, kUploadRawBlock); }
 TEST_P(StalledWork, StalledAgainOverTcp) { stallAgain(kTcp); }
+TEST_P(StalledWork, ARawBlockCutOffOverTcp) { rawBlockCutOff(kTcp); }
 TEST_P(StalledWork, ReadFillOverPty) { stallEachWork(kPty, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverPty) { stallEachWork(kPty, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverPty) { stallEachWork(kPty, kUploadRawBlock); }
 TEST_P(StalledWork, StalledAgainOverPty) { stallAgain(kPty); }
+TEST_P(StalledWork, ARawBlockCutOffOverPty) { rawBlockCutOff(kPty); }
 TEST_P(StalledWork, ReadFillOverUsb) { stallEachWork(kUsb, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverUsb) { stallEachWork(kUsb, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverUsb) { stallEachWork(kUsb, kUploadRawBlock); }
@@ -619,15 +721,24 @@ TEST_P(StalledWork, StalledAgainOverLpt) { stallAgain(kLpt); }
 TEST_P(StalledWork, ReadFillOverCard) { stallEachWork(kCard, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverCard) { stallEachWork(kCard, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverCard) { stallEachWork(kCard, kUploadRawBlock); }
-TEST_P(StalledWork, StalledAgainOverCard) { stallAgain(kCard); }
+TEST_P(StalledWork, StalledAgainOverCard) {
+    stallAgain(kCard);
+    receiveWithNothingOwed(kCard);
+}
 TEST_P(StalledWork, ReadFillOverCardPort) { stallEachWork(kCardPort, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverCardPort) { stallEachWork(kCardPort, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverCardPort) { stallEachWork(kCardPort, kUploadRawBlock); }
-TEST_P(StalledWork, StalledAgainOverCardPort) { stallAgain(kCardPort); }
+TEST_P(StalledWork, StalledAgainOverCardPort) {
+    stallAgain(kCardPort);
+    receiveWithNothingOwed(kCardPort);
+}
 TEST_P(StalledWork, ReadFillOverLptPort) { stallEachWork(kLptPort, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverLptPort) { stallEachWork(kLptPort, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverLptPort) { stallEachWork(kLptPort, kUploadRawBlock); }
-TEST_P(StalledWork, StalledAgainOverLptPort) { stallAgain(kLptPort); }
+TEST_P(StalledWork, StalledAgainOverLptPort) {
+    stallAgain(kLptPort);
+    refusedMode(kLptPortNibbleOnly);
+}
 
 // A target silent through three calls, then going on; and over the serial
 // line two large reads stalled a moment apart; over the links that hold the

@@ -115,8 +115,8 @@ char MemoryCommands::resetVector(std::uint32_t& address, char rw) {
 }
 
 char MemoryCommands::emulationMemory(EmulationMemorySetting& setting, std::int32_t areas, char rw) {
-    const std::int32_t timeOut = m_.hooks.linkTimeOut();
     // Setting emulation memory can take the monitor a long time.
+    const std::int32_t timeOut = m_.hooks.linkTimeOut();
     m_.protocol.link().setTimeOut(std::max(timeOut + 50, 80));
     m_.begin(code::kEmulationMemory);
     char state;
@@ -142,7 +142,7 @@ char MemoryCommands::emulationMemory(EmulationMemorySetting& setting, std::int32
         state = m_.exchange();
         if (state == '0') monitorBank_ = static_cast<std::uint32_t>(setting.monitorBank) & 0xFF;
     }
-    m_.protocol.link().setTimeOut(m_.hooks.linkTimeOut());
+    m_.protocol.link().setTimeOut(timeOut);
     return state;
 }
 
