@@ -1,5 +1,5 @@
-// A command the monitor may take long over raises the link's time-out and
-// sets it back after. With a `TIMEOUT` below the smallest the link takes,
+// A command the monitor may take long over, and a download, raise the
+// link's time-out and set it back after. With a `TIMEOUT` below the smallest the link takes,
 // setting it back would change nothing: a call into a silent target after
 // the command still waits the link's own time-out, never the raised one.
 // Over qelvarsim's pseudo-terminal, the seconds shortened: the waits are
@@ -7,6 +7,7 @@
 #include "core/api/in1.h"
 #include "core/api/in2.h"
 #include "core/api/in3.h"
+#include "core/api/load.h"
 #include "core/target/control/target_control.h"
 #include "core/target/error_state.h"
 #include "core/target/monitor/monitor.h"
@@ -19,9 +20,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace qel::test {
 namespace {
@@ -50,6 +55,15 @@ const SlowCommand kSlowCommands[] = {
          std::int32_t result = 0;
          return in3_SELF(&result) == '0';
      }},
+    {"a download",
+     [] {
+         const std::uint32_t at = 0x100000;
+         const auto image = std::filesystem::temp_directory_path() / ("qelvar-raised-" + std::to_string(getpid()));
+         std::ofstream(image, std::ios::binary) << std::string(4096, 'D');
+         const int loaded = LOAD_File(image.c_str(), "", 8, 9, -1, &at, 0, "", "");
+         std::filesystem::remove(image);
+         return loaded == 1;
+     }},
 };
 
 class RaisedTimeOut : public TargetTest {
@@ -60,6 +74,7 @@ protected:
     }
     void TearDown() override {
         IN1_Dis_Connect();
+        LOAD_Inval();
         auto& link = core::control::targetControl().link();
         if (link.isOpen()) link.close();
         transport::transportLibrary().setSecondLength(1s);
@@ -68,7 +83,8 @@ protected:
 };
 
 TEST_P(RaisedTimeOut, ACallIntoASilentTargetAfterASlowCommandWaitsTheLinksOwnTimeOut) {
-    connectPty(kUserTimeOut, "TIMEOUT=" + std::to_string(kUserTimeOut) + "\n");
+    ASSERT_EQ(LOAD_Init(), 1) << core::errorState().error();
+    connectPty(kUserTimeOut, "TIMEOUT=" + std::to_string(kUserTimeOut) + "\nTimeOutOnDownload=120\n");
     if (HasFatalFailure()) return;
     for (const SlowCommand& command : kSlowCommands) {
         SCOPED_TRACE(command.name);
