@@ -1,6 +1,8 @@
 // A target that stalls past the link's time-out in the middle of a piece of
 // work (a read, a fill, two reads held still throughout, a write, two
-// writes in a row, a load, an upload, a client's raw block) and then goes on, over every link qelvarsim serves:
+// writes in a row, a load, an upload, a client's raw block, two uploads in
+// a row), silent through several calls in a row, or stopped in two large
+// reads a moment apart, and then goes on, over every link qelvarsim serves:
 // each call to the silent target waits one time-out, and the first command
 // after the target answers again is right within a second, with no time-out
 // of silence at all: nothing the link waits for then is owed and never comes.
@@ -100,7 +102,9 @@ struct Region {
     std::uint32_t address;
     std::uint8_t fill;
 };
-constexpr Region kRegions[] = {{0x300000, 0xA1}, {0x310000, 0xB2}, {0x320000, 0xC3}};
+// The fourth is read only once a target silent for a while goes on: any
+// late reply of the others shows there as other bytes.
+constexpr Region kRegions[] = {{0x300000, 0xA1}, {0x310000, 0xB2}, {0x320000, 0xC3}, {0x330000, 0xD4}};
 constexpr std::uint32_t kRegionSize = 4096;
 // Register by register a write of a region takes seconds: there regions are
 // smaller, and the work is stopped after fewer bytes have gone.
@@ -158,6 +162,7 @@ public:
         std::size_t count;
     };
     std::filesystem::path file(const char* name) const { return folder_ / name; }
+    void uploadAll() const { LOAD_UploadBin(0x100000, 0x1FFFFF, file("up.bin").c_str()); }
     std::vector<std::uint8_t> rawFrame;
 
 protected:
@@ -258,6 +263,16 @@ protected:
     // and stopping again, then a read of another address: it never gets
     // the first read's bytes, and the link is right once the target goes on.
     void stallAgain(const LinkCase& link);
+    // A target silent through `calls` calls in a row, each a read of
+    // another region, then going on.
+    void silentThroughCalls(const LinkCase& link, int calls);
+    // Two pieces of work in a row, each stopped once its reply has begun to
+    // come, the target going on for `apart` between them.
+    void stalledTwice(const LinkCase& link, const char* what, const std::function<void()>& work,
+                      std::chrono::milliseconds apart);
+    // The first read after the target went on at `resumed`: its own bytes,
+    // with no wait of silence; the next one too.
+    void rightAfterGoingOn(const CountingMonitorLink& counting, Clock::time_point resumed);
 
     std::filesystem::path folder_;
     std::uint32_t regionSize_ = kRegionSize;
@@ -528,6 +543,68 @@ void StalledWork::stallAgain(const LinkCase& link) {
     }
 }
 
+void StalledWork::rightAfterGoingOn(const CountingMonitorLink& counting, Clock::time_point resumed) {
+    const Read first = readOf(kRegions[3], regionSize_);
+    const auto firstDone = Clock::now() - resumed;
+    const int silences = counting.silencesSince(resumed);
+    EXPECT_EQ(first, Read::Right) << "the first read after the target went on "
+                                  << (first == Read::Failed ? "failed: " : "got another read's bytes: ")
+                                  << core::errorState().error();
+    EXPECT_EQ(silences, 0) << "the first read after the target went on waited out " << silences
+                           << " time-outs of silence";
+    EXPECT_LT(firstDone - counting.waitedInSilencesSince(resumed), kRightAgainWithin)
+        << "the first read after the target went on took " << millisecondsOf(firstDone) << " ms";
+    EXPECT_TRUE(readsRight(kRegions[0], regionSize_)) << "the second read: " << core::errorState().error();
+}
+
+void StalledWork::silentThroughCalls(const LinkCase& link, int calls) {
+    SCOPED_TRACE(::testing::Message() << link.name << ", silent through " << calls << " calls");
+    if (!open(link)) return;
+    CountingInFront inFront(core::monitor::monitor().context.protocol, true);
+    CountingMonitorLink& counting = inFront.link();
+    {
+        StallAtMost stall(sim_->pid(), calls * kBeyondSilences);
+        for (int i = 0; i < calls; ++i) {
+            const auto callStart = Clock::now();
+            EXPECT_EQ(readOf(kRegions[i % 3], regionSize_), Read::Failed)
+                << "read " << i + 1 << " of the stopped target succeeded";
+            const auto took = Clock::now() - callStart;
+            EXPECT_LE(counting.silencesSince(callStart), 1)
+                << "read " << i + 1 << " of the stopped target waited out more than one time-out";
+            EXPECT_LT(longestSilenceSince(counting, callStart), kOneSilence)
+                << "a wait of read " << i + 1 << " lasted past its time-out of " << millisecondsOf(kTimeOut) << " ms";
+            EXPECT_LT(took - counting.waitedInSilencesSince(callStart), kBeyondSilences)
+                << "read " << i + 1 << " never ended";
+        }
+    }
+    rightAfterGoingOn(counting, Clock::now());
+}
+
+void StalledWork::stalledTwice(const LinkCase& link, const char* what, const std::function<void()>& work,
+                               std::chrono::milliseconds apart) {
+    SCOPED_TRACE(::testing::Message() << link.name << ", " << what << " stalled " << apart.count() << " ms apart");
+    if (!open(link)) return;
+    CountingInFront inFront(core::monitor::monitor().context.protocol, true);
+    CountingMonitorLink& counting = inFront.link();
+    for (int round = 0; round < 2; ++round) {
+        if (round > 0) std::this_thread::sleep_for(apart);  // the target running between the stops
+        std::optional<StallAtMost> stall;
+        int receives = 0;
+        OnceHandlerPump stop([&] { stall.emplace(sim_->pid(), 4 * kTimeOut); },
+                             [&] { return !counting.sent.empty() && ++receives >= 3; });
+        win::setMessagePump(&stop);
+        const auto callStart = Clock::now();
+        work();
+        win::setMessagePump(nullptr);
+        ASSERT_TRUE(stall) << what << ", " << round + 1 << ": never got under way";
+        EXPECT_LE(counting.silencesSince(callStart), 1)
+            << what << ", " << round + 1 << ": waited out more than one time-out";
+        EXPECT_LT(longestSilenceSince(counting, callStart), kOneSilence)
+            << what << ", " << round + 1 << ": a wait lasted past its time-out";
+    }
+    rightAfterGoingOn(counting, Clock::now());
+}
+
 void StalledWork::rawBlockCutOff(const LinkCase& link, CutOff cut) {
     SCOPED_TRACE(link.name);
     if (!open(link)) return;
@@ -679,6 +756,30 @@ TEST_P(StalledWork, StalledAgainOverLptPort) {
     refusedMode(kLptPortNibbleOnly);
 }
 
+// A target silent through three calls, then going on; and over the serial
+// line two large reads stalled a moment apart; over the links that hold the
+// target's late replies, two uploads in a row stalled.
+TEST_P(StalledWork, SilentThroughThreeCallsOverTcp) { silentThroughCalls(kTcp, 3); }
+TEST_P(StalledWork, SilentThroughCallsThenStalledTwiceOverPty) {
+    silentThroughCalls(kPty, 3);
+    std::vector<std::uint8_t> bytes(kLarge);
+    stalledTwice(kPty, "two large reads", [&] { IN1_Get_MemNC(kLargeAt, kLarge, bytes.data()); }, 200ms);
+}
+TEST_P(StalledWork, SilentThroughThreeCallsOverUsb) { silentThroughCalls(kUsb, 3); }
+TEST_P(StalledWork, SilentThroughThreeCallsOverLpt) { silentThroughCalls(kLpt, 3); }
+TEST_P(StalledWork, SilentThroughCallsThenStalledTwiceOverCard) {
+    silentThroughCalls(kCard, 3);
+    stalledTwice(kCard, "two uploads", [this] { uploadAll(); }, 0ms);
+}
+TEST_P(StalledWork, SilentThroughCallsThenStalledTwiceOverCardPort) {
+    silentThroughCalls(kCardPort, 3);
+    stalledTwice(kCardPort, "two uploads", [this] { uploadAll(); }, 0ms);
+}
+TEST_P(StalledWork, SilentThroughCallsThenStalledTwiceOverLptPort) {
+    silentThroughCalls(kLptPort, 3);
+    stalledTwice(kLptPort, "two uploads", [this] { uploadAll(); }, 0ms);
+}
+
 TEST_P(StalledWork, ACallWhileTheTargetStillStandsStillWaitsOneTimeOut) {
     for (const LinkCase* link : {&kUsb, &kLpt, &kCard, &kCardPort, &kLptPort}) {
         SCOPED_TRACE(link->name);
@@ -695,6 +796,7 @@ class StalledSharedMemoryWork : public StalledWork {};
 TEST_P(StalledSharedMemoryWork, ReadFillOverSharedMemory) { stallEachWork(kSharedMemory, kReadFill); }
 TEST_P(StalledSharedMemoryWork, WriteLoadOverSharedMemory) { stallEachWork(kSharedMemory, kWriteLoad); }
 TEST_P(StalledSharedMemoryWork, UploadRawBlockOverSharedMemory) { stallEachWork(kSharedMemory, kUploadRawBlock); }
+TEST_P(StalledSharedMemoryWork, SilentThroughThreeCallsOverSharedMemory) { silentThroughCalls(kSharedMemory, 3); }
 TEST_P(StalledSharedMemoryWork, StalledAgainOverSharedMemory) { stallAgain(kSharedMemory); }
 TEST_P(StalledSharedMemoryWork, ACallWhileTheTargetStillStandsStillWaitsOneTimeOut) {
     callWhileStillSilent(kSharedMemory);
