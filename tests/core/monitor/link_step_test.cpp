@@ -204,7 +204,7 @@ TEST_P(LinkInStep, TheProbeAsksForTheConfigurationTheConnectionRead) {
         EXPECT_FALSE(run(Command::Text));
         peer.sent.clear();
         errorState().clear();
-        EXPECT_EQ(run(Command::Text), !changed) << error();
+        EXPECT_EQ(run(Command::Text), !changed) << error() << " " << peer.allSent() << " answered " << answered;
         ASSERT_FALSE(peer.sent.empty());
         EXPECT_EQ(peer.sent.front(), " !(00)" + probeFrame());
         peer.usualReply = usualReply;
