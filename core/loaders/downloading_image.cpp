@@ -76,7 +76,9 @@ bool failAfterResync(LoadTarget& target) {
 
 bool DownloadingImage::Download() {
     EnvSettings& settings = coreFrame().settings();
-    const std::int32_t linkTimeOut = settings.linkTimeOut();
+    // Where the user's is below the smallest the link takes, setting it back
+    // would leave the download's in force: the link gets the one it holds.
+    const std::int32_t linkTimeOut = coreFrame().transport().heldAfterAsking(settings.linkTimeOut());
     const std::int32_t downloadTimeOut = settings.read(load_settings::kDownloadTimeOut);
     LoadTarget& target = loadTarget();
 

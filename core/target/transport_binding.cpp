@@ -34,7 +34,9 @@ bool TransportBinding::setTimeOut(std::int32_t seconds) {
     const WorkTurn turn;
     if (!turn) return false;
     timeOutSeconds_ = seconds;
-    return entryPoints_.setTimeOut && entryPoints_.setTimeOut(seconds) != 0;
+    if (!entryPoints_.setTimeOut || entryPoints_.setTimeOut(seconds) == 0) return false;
+    heldSeconds_ = heldAfterAsking(seconds);
+    return true;
 }
 
 bool TransportBinding::complete() const {

@@ -39,13 +39,22 @@ public:
     bool setTimeOut(std::int32_t seconds);
     // Seconds; the core's default link time-out until the first call.
     std::int32_t timeOut() const { return timeOutSeconds_; }
+    // What the transport holds once `seconds` is asked for: COM_SetTimeOut
+    // ignores a value below the smallest it takes, and the time-out set
+    // before stays in force.
+    std::int32_t heldAfterAsking(std::int32_t seconds) const {
+        return seconds >= kSmallestTimeOutSeconds ? seconds : heldSeconds_;
+    }
 
     static constexpr std::int32_t kDefaultTimeOutSeconds = 30;
+    static constexpr std::int32_t kSmallestTimeOutSeconds = 4;
 
 private:
     ModuleHandle module_ = nullptr;
     TransportEntryPoints entryPoints_;
     std::int32_t timeOutSeconds_ = kDefaultTimeOutSeconds;
+    // The transport's own until a time-out it takes is asked for.
+    std::int32_t heldSeconds_ = kSmallestTimeOutSeconds;
 };
 
 }  // namespace qel::core

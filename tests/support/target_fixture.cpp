@@ -146,6 +146,19 @@ bool TargetTest::connect(const std::vector<std::string>& options, std::int32_t d
     return true;
 }
 
+void TargetTest::connectPty(std::int32_t timeOut, const std::string& other) {
+    std::ofstream(iniFile_) << "[OTHER]\nMonitorDebug=1\n" << other << "[PARLEX]\nPort=0\n";
+    std::string why;
+    sim_ = SimProcess::start("qelvarsim", {"--pty"}, why);
+    ASSERT_TRUE(sim_) << why;
+    std::string path = sim_->firstLine();
+    ASSERT_EQ(path.rfind("/dev/", 0), 0u) << path;
+    char speed[] = "4";
+    ASSERT_EQ(IN1_SetEnv("MONTIVO", timeOut, 0), 1);
+    ASSERT_EQ(IN1_Init(284, path.data(), speed), 1) << core::errorState().error();
+    ASSERT_EQ(IN1_init_inter(), 1) << core::errorState().error();
+}
+
 void TargetTest::disconnect() {
     IN1_Dis_Connect();
     sim_.reset();

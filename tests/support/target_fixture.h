@@ -43,6 +43,11 @@ protected:
     bool connect(const std::vector<std::string>& options, std::int32_t downloadFlag = 0);
     // Starts the simulator only: the connection arguments of IN1_Init.
     bool startSim(const std::vector<std::string>& options, std::string& host, std::string& port);
+    // Starts the simulator on a pseudo-terminal and connects over the serial
+    // port kind with the time-out `timeOut`, without the monitor's wake-up
+    // bytes; `other` holds more lines of the settings' [OTHER] section.
+    // Fails the test where it cannot.
+    void connectPty(std::int32_t timeOut, const std::string& other = "");
     void disconnect();
     std::vector<std::int32_t> eventsSince(std::size_t from) const;
     std::size_t eventCount() const { return events_.size(); }

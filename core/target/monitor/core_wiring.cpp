@@ -18,7 +18,9 @@ void connectToCore(Monitor& monitor) {
     auto& context = monitor.context;
     context.protocol.setLink(&link);
     context.hooks.raiseEvent = [](std::int32_t code) { coreFrame().events().happen(code); };
-    context.hooks.linkTimeOut = [] { return coreFrame().settings().linkTimeOut(); };
+    context.hooks.linkTimeOut = [] {
+        return coreFrame().transport().heldAfterAsking(coreFrame().settings().linkTimeOut());
+    };
     context.hooks.serviceAvailable = [](std::int32_t query) { return targetServiceAvailable(query); };
     // The second layer's event-trigger read is not supported by any target.
     context.hooks.readEventTrigger = [](std::int32_t, std::int32_t, std::span<std::int32_t>) {

@@ -17,7 +17,10 @@ namespace qel::core::monitor {
 struct MonitorHooks {
     // Raises a target event with the host.
     std::function<void(std::int32_t)> raiseEvent = [](std::int32_t) {};
-    // The link time-out of the settings, in seconds.
+    // The link time-out of the settings, in seconds, that a slow command
+    // sets the link back to; one the link would not take (below its
+    // smallest) gives the time-out the link holds, read before the command
+    // raises it.
     std::function<std::int32_t()> linkTimeOut = [] { return 30; };
     // The target recorded anew or cleared its trace: cycles read before are stale.
     std::function<void()> traceDiscarded = [] {};

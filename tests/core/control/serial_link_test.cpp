@@ -17,21 +17,13 @@ class SerialTest : public TargetTest {};
 
 TEST_P(SerialTest, APseudoTerminalConnectsAsTheFirstSerialPort) {
     // Without the monitor's sixteen wake-up bytes (55 ms each).
-    std::ofstream(iniFile_) << "[OTHER]\nMonitorDebug=1\n[PARLEX]\nPort=0\n";
-    std::string why;
-    sim_ = SimProcess::start("qelvarsim", {"--pty"}, why);
-    ASSERT_TRUE(sim_) << why;
-    std::string path = sim_->firstLine();
-    ASSERT_EQ(path.rfind("/dev/", 0), 0u) << path;
-    char speed[] = "4";
-    ASSERT_EQ(IN1_SetEnv("MONTIVO", 5, 0), 1);
-    ASSERT_EQ(IN1_Init(284, path.data(), speed), 1) << core::errorState().error();
+    connectPty(5);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(IN1_Get_ParlexType(), 284);
     EXPECT_EQ(IN2_CheckEmulatorType(), 'F');
     const char* text = nullptr;
     ASSERT_EQ(IN1_GetCommType(&text), 1);
     EXPECT_STREQ(text, "SERIAL:COM1");
-    ASSERT_EQ(IN1_init_inter(), 1) << core::errorState().error();
     const std::uint8_t data[] = {0x12, 0x34};
     ASSERT_EQ(IN1_Put_Mem(0x8000, 2, data), 1);
     EXPECT_EQ(peek(0x8000, 2), (std::vector<std::uint8_t>{0x12, 0x34}));

@@ -200,17 +200,8 @@ INSTANTIATE_TEST_SUITE_P(Links, StalledTarget, ::testing::Values(Link::Tcp, Link
 class StalledSerialTarget : public StalledTarget {
 protected:
     void connectPty() {
-        // Without the monitor's sixteen wake-up bytes.
-        std::ofstream(iniFile_) << "[OTHER]\nMonitorDebug=1\n[PARLEX]\nPort=0\n";
-        std::string why;
-        sim_ = SimProcess::start("qelvarsim", {"--pty"}, why);
-        ASSERT_TRUE(sim_) << why;
-        std::string path = sim_->firstLine();
-        ASSERT_EQ(path.rfind("/dev/", 0), 0u) << path;
-        char speed[] = "4";
-        ASSERT_EQ(IN1_SetEnv("MONTIVO", kTimeOutSeconds, 0), 1);
-        ASSERT_EQ(IN1_Init(284, path.data(), speed), 1) << core::errorState().error();
-        ASSERT_EQ(IN1_init_inter(), 1) << core::errorState().error();
+        TargetTest::connectPty(kTimeOutSeconds);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(core::control::targetControl().link().setTimeOut(kTimeOutSeconds));
     }
 };

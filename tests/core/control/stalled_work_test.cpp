@@ -1,6 +1,8 @@
 // A target that stalls past the link's time-out in the middle of a piece of
 // work (a read, a fill, two reads held still throughout, a write, two
-// writes in a row, a load, an upload, a client's raw block) and then goes on, over every link qelvarsim serves:
+// writes in a row, a load, an upload, a client's raw block, two uploads in
+// a row), silent through several calls in a row, or stopped in two large
+// reads a moment apart, and then goes on, over every link qelvarsim serves:
 // each call to the silent target waits one time-out, and the first command
 // after the target answers again is right within a second, with no time-out
 // of silence at all: nothing the link waits for then is owed and never comes.
@@ -22,6 +24,7 @@
 #include "core/target/monitor/monitor.h"
 #include "platform/window/message_pump.h"
 #include "tests/support/counting_monitor_link.h"
+#include "tests/support/processor_wait.h"
 #include "tests/support/slowed_process.h"
 #include "tests/support/target_fixture.h"
 #include "transport/transport_library.h"
@@ -99,7 +102,9 @@ struct Region {
     std::uint32_t address;
     std::uint8_t fill;
 };
-constexpr Region kRegions[] = {{0x300000, 0xA1}, {0x310000, 0xB2}, {0x320000, 0xC3}};
+// The fourth is read only once a target silent for a while goes on: any
+// late reply of the others shows there as other bytes.
+constexpr Region kRegions[] = {{0x300000, 0xA1}, {0x310000, 0xB2}, {0x320000, 0xC3}, {0x330000, 0xD4}};
 constexpr std::uint32_t kRegionSize = 4096;
 // Register by register a write of a region takes seconds: there regions are
 // smaller, and the work is stopped after fewer bytes have gone.
@@ -157,6 +162,7 @@ public:
         std::size_t count;
     };
     std::filesystem::path file(const char* name) const { return folder_ / name; }
+    void uploadAll() const { LOAD_UploadBin(0x100000, 0x1FFFFF, file("up.bin").c_str()); }
     std::vector<std::uint8_t> rawFrame;
 
 protected:
@@ -237,10 +243,28 @@ protected:
     // A call while the target still stands still after a read it left cut
     // off in its reply.
     void callWhileStillSilent(const LinkCase& link);
+    // A client's raw block whose send into the held target fails part-way,
+    // told to the core as the transport reported it.
+    void rawBlockCutOff(const LinkCase& link);
+    // A client's receive with nothing owed, on a link whose target answers
+    // every status read and has nothing to hand over.
+    void receiveWithNothingOwed(const LinkCase& link);
+    // A connection over `link`, whose peripheral refuses the mode asked for.
+    void refusedMode(const LinkCase& link);
     // A read the stopped target fails, the target going on for a moment
     // and stopping again, then a read of another address: it never gets
     // the first read's bytes, and the link is right once the target goes on.
     void stallAgain(const LinkCase& link);
+    // A target silent through `calls` calls in a row, each a read of
+    // another region, then going on.
+    void silentThroughCalls(const LinkCase& link, int calls);
+    // Two pieces of work in a row, each stopped once its reply has begun to
+    // come, the target going on for `apart` between them.
+    void stalledTwice(const LinkCase& link, const char* what, const std::function<void()>& work,
+                      std::chrono::milliseconds apart);
+    // The first read after the target went on at `resumed`: its own bytes,
+    // with no wait of silence; the next one too.
+    void rightAfterGoingOn(const CountingMonitorLink& counting, Clock::time_point resumed);
 
     std::filesystem::path folder_;
     std::uint32_t regionSize_ = kRegionSize;
@@ -511,6 +535,156 @@ void StalledWork::stallAgain(const LinkCase& link) {
     }
 }
 
+void StalledWork::rightAfterGoingOn(const CountingMonitorLink& counting, Clock::time_point resumed) {
+    const Read first = readOf(kRegions[3], regionSize_);
+    const auto firstDone = Clock::now() - resumed;
+    const int silences = counting.silencesSince(resumed);
+    EXPECT_EQ(first, Read::Right) << "the first read after the target went on "
+                                  << (first == Read::Failed ? "failed: " : "got another read's bytes: ")
+                                  << core::errorState().error();
+    EXPECT_EQ(silences, 0) << "the first read after the target went on waited out " << silences
+                           << " time-outs of silence";
+    EXPECT_LT(firstDone - counting.waitedInSilencesSince(resumed), kRightAgainWithin)
+        << "the first read after the target went on took " << millisecondsOf(firstDone) << " ms";
+    EXPECT_TRUE(readsRight(kRegions[0], regionSize_)) << "the second read: " << core::errorState().error();
+}
+
+void StalledWork::silentThroughCalls(const LinkCase& link, int calls) {
+    SCOPED_TRACE(::testing::Message() << link.name << ", silent through " << calls << " calls");
+    if (!open(link)) return;
+    CountingInFront inFront(core::monitor::monitor().context.protocol, true);
+    CountingMonitorLink& counting = inFront.link();
+    {
+        StallAtMost stall(sim_->pid(), calls * kBeyondSilences);
+        for (int i = 0; i < calls; ++i) {
+            const auto callStart = Clock::now();
+            EXPECT_EQ(readOf(kRegions[i % 3], regionSize_), Read::Failed)
+                << "read " << i + 1 << " of the stopped target succeeded";
+            const auto took = Clock::now() - callStart;
+            EXPECT_LE(counting.silencesSince(callStart), 1)
+                << "read " << i + 1 << " of the stopped target waited out more than one time-out";
+            EXPECT_LT(longestSilenceSince(counting, callStart), kOneSilence)
+                << "a wait of read " << i + 1 << " lasted past its time-out of " << millisecondsOf(kTimeOut) << " ms";
+            EXPECT_LT(took - counting.waitedInSilencesSince(callStart), kBeyondSilences)
+                << "read " << i + 1 << " never ended";
+        }
+    }
+    rightAfterGoingOn(counting, Clock::now());
+}
+
+void StalledWork::stalledTwice(const LinkCase& link, const char* what, const std::function<void()>& work,
+                               std::chrono::milliseconds apart) {
+    SCOPED_TRACE(::testing::Message() << link.name << ", " << what << " stalled " << apart.count() << " ms apart");
+    if (!open(link)) return;
+    CountingInFront inFront(core::monitor::monitor().context.protocol, true);
+    CountingMonitorLink& counting = inFront.link();
+    for (int round = 0; round < 2; ++round) {
+        if (round > 0) std::this_thread::sleep_for(apart);  // the target running between the stops
+        std::optional<StallAtMost> stall;
+        int receives = 0;
+        OnceHandlerPump stop([&] { stall.emplace(sim_->pid(), 4 * kTimeOut); },
+                             [&] { return !counting.sent.empty() && ++receives >= 3; });
+        win::setMessagePump(&stop);
+        const auto callStart = Clock::now();
+        work();
+        win::setMessagePump(nullptr);
+        ASSERT_TRUE(stall) << what << ", " << round + 1 << ": never got under way";
+        EXPECT_LE(counting.silencesSince(callStart), 1)
+            << what << ", " << round + 1 << ": waited out more than one time-out";
+        EXPECT_LT(longestSilenceSince(counting, callStart), kOneSilence)
+            << what << ", " << round + 1 << ": a wait lasted past its time-out";
+    }
+    rightAfterGoingOn(counting, Clock::now());
+}
+
+void StalledWork::rawBlockCutOff(const LinkCase& link) {
+    SCOPED_TRACE(link.name);
+    if (!open(link)) return;
+    CountingInFront inFront(core::monitor::monitor().context.protocol, true);
+    CountingMonitorLink& counting = inFront.link();
+    ASSERT_TRUE(readsRight(kRegions[0], regionSize_)) << core::errorState().error();
+    // A download frame of more bytes than the link holds for a target that
+    // takes nothing: the send fails part-way, and the monitor is left inside
+    // the frame's binary data, where "(" and ")" are data and its end is
+    // still to come; the frame of a read after it never goes.
+    std::string block = "(0B1000000000";
+    block.append(32u << 20, 'Z');
+    block.append(counting.sent.begin(), counting.sent.end());
+    const auto& entry = core::coreFrame().transport().entryPoints();
+    int whole = 1;
+    {
+        StallAtMost stall(sim_->pid(), 4 * kTimeOut);
+        whole = raw_blocks::sendAndTell(entry.sendBlock, &QEL_RawBlockSent, block.data(), std::int32_t(block.size()));
+    }
+    ASSERT_EQ(whole, 0) << "the link took the whole block while the target took nothing";
+    const auto resumed = Clock::now();
+    const Read first = readOf(kRegions[1], regionSize_);
+    const auto firstDone = Clock::now() - resumed;
+    EXPECT_EQ(first, Read::Right) << "the first command after the cut-off block "
+                                  << (first == Read::Failed ? "failed: " : "got another's bytes: ")
+                                  << core::errorState().error();
+    EXPECT_EQ(counting.silencesSince(resumed), 0) << "the first command waited for an answer that never comes";
+    EXPECT_LT(firstDone - counting.waitedInSilencesSince(resumed), kRightAgainWithin)
+        << "the first command after the cut-off block took " << millisecondsOf(firstDone) << " ms";
+    EXPECT_TRUE(readsRight(kRegions[2], regionSize_)) << core::errorState().error();
+}
+
+void StalledWork::receiveWithNothingOwed(const LinkCase& link) {
+    SCOPED_TRACE(link.name);
+    if (!open(link)) return;
+    // Seconds a twenty-fifth of the matrix's, so that the card's fixed count of
+    // status polls, each a round trip to the simulator, would last several
+    // time-outs.
+    constexpr auto kShortSecond = kSecond / 25;
+    constexpr auto kShortTimeOut = kTimeOutSeconds * kShortSecond;
+    auto& target = core::control::targetControl().link();
+    transport::transportLibrary().setSecondLength(kShortSecond);
+    EXPECT_TRUE(target.setTimeOut(kTimeOutSeconds));
+    const auto& entry = core::coreFrame().transport().entryPoints();
+    std::vector<char> answer(64);
+    const ProcessorWait waited;
+    {
+        raw_blocks::Gathered gathered(&QEL_RawBlockTaken);
+        EXPECT_EQ(entry.receiveBlock(answer.data(), std::int32_t(answer.size())), 0)
+            << "an answer came where nothing was sent";
+        std::int32_t came = 0;
+        if (entry.returnDataSize(&came) == 0) came = 0;
+        gathered.bytes.assign(answer.data(), std::size_t(std::clamp(came, 0, std::int32_t(answer.size()))));
+    }
+    const auto running = waited.running();
+    transport::transportLibrary().setSecondLength(kSecond);
+    EXPECT_TRUE(target.setTimeOut(kTimeOutSeconds));
+    EXPECT_LT(running, 4 * kShortTimeOut) << "the receive with nothing owed waited " << millisecondsOf(running)
+                                          << " ms, past its time-out of " << millisecondsOf(kShortTimeOut) << " ms";
+    EXPECT_TRUE(readsRight(kRegions[1], regionSize_)) << core::errorState().error();
+}
+
+void StalledWork::refusedMode(const LinkCase& link) {
+    SCOPED_TRACE(link.name);
+    std::string why;
+    sim_ = SimProcess::start("qelvarsim", link.serve, why);
+    ASSERT_TRUE(sim_) << why;
+    ASSERT_EQ(sim_->firstLine().rfind("serving ", 0), 0u) << "qelvarsim printed: " << sim_->firstLine();
+    std::ofstream(iniFile_) << "[OTHER]\nSTOPEMULATOR=1\nTIMEOUT=" << kTimeOutSeconds << "\n";
+    // Seconds a twenty-fifth of the matrix's, so that the port's fixed
+    // count of status reads in each wait of the refused negotiation, each
+    // a round trip to the simulator, would last several time-outs.
+    constexpr auto kShortSecond = kSecond / 25;
+    constexpr std::int32_t kOpenTimeOutSeconds = 4;
+    transport::transportLibrary().setSecondLength(kShortSecond);
+    char none[] = "";
+    std::string number = link.number;
+    EXPECT_EQ(IN1_SetEnv("MONTIVO", kTimeOutSeconds, 0), 1);
+    const ProcessorWait waited;
+    EXPECT_NE(IN1_Init(link.portKind, none, number.data()), 1) << "the peripheral's refusal opened the link";
+    const auto running = waited.running();
+    transport::transportLibrary().setSecondLength(kSecond);
+    // The negotiation's wait for the answer and the pause after it.
+    EXPECT_LT(running, 6 * kOpenTimeOutSeconds * kShortSecond)
+        << "the refused connection took " << millisecondsOf(running) << " ms, with a time-out of "
+        << millisecondsOf(kOpenTimeOutSeconds * kShortSecond) << " ms";
+}
+
 // The links qelvarsim serves, as the core opens them.
 const LinkCase kTcp{"tcp", {}, 282, "0"};
 const LinkCase kPty{"pty", {}, 284, "", true};
@@ -520,6 +694,9 @@ const LinkCase kCard{"card", {"--card", "5:100"}, 286, "65535", false, true, Kee
 const LinkCase kCardPort{"cardport", {"--card-port", "5:100"}, 286, "65535", false, true, Keeps::LateReplies};
 const LinkCase kLptPort{"lptport", {"--lpt-port", "378"}, 289, "888", false, true, Keeps::LateReplies};
 const LinkCase kSharedMemory{"shared memory", {}, 0, ""};
+// The port in EPP mode, whose peripheral offers the nibble mode only.
+const LinkCase kLptPortNibbleOnly{"lptport, nibble mode only", {"--lpt-port", "378", "--lpt-modes", "nibble"}, 289,
+                                  "888"};
 
 // Each link's work in three cases, which the test run gives entries of their
 // own: each waits out the time-out several times over.
@@ -527,10 +704,12 @@ TEST_P(StalledWork, ReadFillOverTcp) { stallEachWork(kTcp, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverTcp) { stallEachWork(kTcp, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverTcp) { stallEachWork(kTcp, kUploadRawBlock); }
 TEST_P(StalledWork, StalledAgainOverTcp) { stallAgain(kTcp); }
+TEST_P(StalledWork, ARawBlockCutOffOverTcp) { rawBlockCutOff(kTcp); }
 TEST_P(StalledWork, ReadFillOverPty) { stallEachWork(kPty, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverPty) { stallEachWork(kPty, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverPty) { stallEachWork(kPty, kUploadRawBlock); }
 TEST_P(StalledWork, StalledAgainOverPty) { stallAgain(kPty); }
+TEST_P(StalledWork, ARawBlockCutOffOverPty) { rawBlockCutOff(kPty); }
 TEST_P(StalledWork, ReadFillOverUsb) { stallEachWork(kUsb, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverUsb) { stallEachWork(kUsb, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverUsb) { stallEachWork(kUsb, kUploadRawBlock); }
@@ -542,15 +721,48 @@ TEST_P(StalledWork, StalledAgainOverLpt) { stallAgain(kLpt); }
 TEST_P(StalledWork, ReadFillOverCard) { stallEachWork(kCard, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverCard) { stallEachWork(kCard, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverCard) { stallEachWork(kCard, kUploadRawBlock); }
-TEST_P(StalledWork, StalledAgainOverCard) { stallAgain(kCard); }
+TEST_P(StalledWork, StalledAgainOverCard) {
+    stallAgain(kCard);
+    receiveWithNothingOwed(kCard);
+}
 TEST_P(StalledWork, ReadFillOverCardPort) { stallEachWork(kCardPort, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverCardPort) { stallEachWork(kCardPort, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverCardPort) { stallEachWork(kCardPort, kUploadRawBlock); }
-TEST_P(StalledWork, StalledAgainOverCardPort) { stallAgain(kCardPort); }
+TEST_P(StalledWork, StalledAgainOverCardPort) {
+    stallAgain(kCardPort);
+    receiveWithNothingOwed(kCardPort);
+}
 TEST_P(StalledWork, ReadFillOverLptPort) { stallEachWork(kLptPort, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverLptPort) { stallEachWork(kLptPort, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverLptPort) { stallEachWork(kLptPort, kUploadRawBlock); }
-TEST_P(StalledWork, StalledAgainOverLptPort) { stallAgain(kLptPort); }
+TEST_P(StalledWork, StalledAgainOverLptPort) {
+    stallAgain(kLptPort);
+    refusedMode(kLptPortNibbleOnly);
+}
+
+// A target silent through three calls, then going on; and over the serial
+// line two large reads stalled a moment apart; over the links that hold the
+// target's late replies, two uploads in a row stalled.
+TEST_P(StalledWork, SilentThroughThreeCallsOverTcp) { silentThroughCalls(kTcp, 3); }
+TEST_P(StalledWork, SilentThroughCallsThenStalledTwiceOverPty) {
+    silentThroughCalls(kPty, 3);
+    std::vector<std::uint8_t> bytes(kLarge);
+    stalledTwice(kPty, "two large reads", [&] { IN1_Get_MemNC(kLargeAt, kLarge, bytes.data()); }, 200ms);
+}
+TEST_P(StalledWork, SilentThroughThreeCallsOverUsb) { silentThroughCalls(kUsb, 3); }
+TEST_P(StalledWork, SilentThroughThreeCallsOverLpt) { silentThroughCalls(kLpt, 3); }
+TEST_P(StalledWork, SilentThroughCallsThenStalledTwiceOverCard) {
+    silentThroughCalls(kCard, 3);
+    stalledTwice(kCard, "two uploads", [this] { uploadAll(); }, 0ms);
+}
+TEST_P(StalledWork, SilentThroughCallsThenStalledTwiceOverCardPort) {
+    silentThroughCalls(kCardPort, 3);
+    stalledTwice(kCardPort, "two uploads", [this] { uploadAll(); }, 0ms);
+}
+TEST_P(StalledWork, SilentThroughCallsThenStalledTwiceOverLptPort) {
+    silentThroughCalls(kLptPort, 3);
+    stalledTwice(kLptPort, "two uploads", [this] { uploadAll(); }, 0ms);
+}
 
 TEST_P(StalledWork, ACallWhileTheTargetStillStandsStillWaitsOneTimeOut) {
     for (const LinkCase* link : {&kUsb, &kLpt, &kCard, &kCardPort, &kLptPort}) {
@@ -568,6 +780,7 @@ class StalledSharedMemoryWork : public StalledWork {};
 TEST_P(StalledSharedMemoryWork, ReadFillOverSharedMemory) { stallEachWork(kSharedMemory, kReadFill); }
 TEST_P(StalledSharedMemoryWork, WriteLoadOverSharedMemory) { stallEachWork(kSharedMemory, kWriteLoad); }
 TEST_P(StalledSharedMemoryWork, UploadRawBlockOverSharedMemory) { stallEachWork(kSharedMemory, kUploadRawBlock); }
+TEST_P(StalledSharedMemoryWork, SilentThroughThreeCallsOverSharedMemory) { silentThroughCalls(kSharedMemory, 3); }
 TEST_P(StalledSharedMemoryWork, StalledAgainOverSharedMemory) { stallAgain(kSharedMemory); }
 TEST_P(StalledSharedMemoryWork, ACallWhileTheTargetStillStandsStillWaitsOneTimeOut) {
     callWhileStillSilent(kSharedMemory);

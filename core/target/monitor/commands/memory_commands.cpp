@@ -115,8 +115,8 @@ char MemoryCommands::resetVector(std::uint32_t& address, char rw) {
 }
 
 char MemoryCommands::emulationMemory(EmulationMemorySetting& setting, std::int32_t areas, char rw) {
-    const std::int32_t timeOut = m_.hooks.linkTimeOut();
     // Setting emulation memory can take the monitor a long time.
+    const std::int32_t timeOut = m_.hooks.linkTimeOut();
     m_.protocol.link().setTimeOut(std::max(timeOut + 50, 80));
     m_.begin(code::kEmulationMemory);
     char state;
@@ -145,7 +145,7 @@ char MemoryCommands::emulationMemory(EmulationMemorySetting& setting, std::int32
             m_.protocol.avoidBank(*monitorBank_);
         }
     }
-    m_.protocol.link().setTimeOut(m_.hooks.linkTimeOut());
+    m_.protocol.link().setTimeOut(timeOut);
     return state;
 }
 

@@ -88,10 +88,11 @@ char TargetCommands::selfCheck(std::int32_t& result) {
     m_.begin(code::kSelfCheck);
     m_.protocol.sendAction();
     // The check runs on the target before it answers.
+    const std::int32_t back = m_.hooks.linkTimeOut();
     link.setTimeOut(kSelfCheckTimeOut);
     const char state = m_.protocol.receiveState();
     const char detail = m_.take();
-    link.setTimeOut(m_.hooks.linkTimeOut());
+    link.setTimeOut(back);
     if (detail == '\0') {
         if (state == '0') result = '0';
         return state;
