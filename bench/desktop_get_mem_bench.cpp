@@ -4,10 +4,14 @@
 // named with `-LOAD`, its windows on the screen) and `qelvar -Automation`,
 // each over its own qelvarsim (a separate process, over TCP), each with its
 // own folders. One connection asks `Get_Mem` of one byte, waits for the
-// reply and asks again; the rounds of the two desktops alternate, so that
-// the machine's load falls on both alike. Prints the reads answered per
-// second (median, lowest and highest of the rounds) and the person's
-// desktop's rate as a share of the other's (goal: at least half).
+// reply and asks again; beside it, `Get_PC`, which the desktop answers
+// without the link, so that what a read costs beyond the desktop's own
+// round trip shows. The rounds of the two desktops and the two calls
+// alternate, so that the machine's load falls on all alike. Prints the
+// calls answered per second (median, lowest and highest of the rounds), the
+// person's desktop's rate as a share of the other's (goal: at least half)
+// and the -Automation desktop's reads (goal: at least 20,000 a second on a
+// quiet machine).
 // Run by hand: desktop_get_mem_bench [--rounds N] [--calls N] [--platform P]
 // (P: offscreen, the default, or xcb for the display DISPLAY names, an Xvfb
 // of your own: what a person's X desktop costs).
@@ -26,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -72,19 +77,27 @@ std::optional<std::string> readReply(int fd, FrameReader& reader) {
     }
 }
 
-// Reads answered per second over `count` one-at-a-time calls; 0 when a
-// reply is missing or a read failed.
-double readsPerSecond(int fd, int count) {
+// The calls timed: a read of one byte over the link, and the program
+// counter, which the desktop answers from what it holds.
+struct Call {
+    const char* method;
+    std::string params;
+};
+const Call kGetMem{"Get_Mem", std::to_string(kReadAddress) + ",1"};
+const Call kGetPc{"Get_PC", ""};
+
+// Calls answered per second over `count` one-at-a-time calls; 0 when a
+// reply is missing or a call failed.
+double callsPerSecond(int fd, int count, const Call& call) {
     FrameReader reader;
+    const std::string head = std::string(R"(,"method":")") + call.method + R"(","params":[)" + call.params + "]}";
     const auto start = Clock::now();
     for (int id = 1; id <= count; ++id) {
-        const std::string request = encodeFrame(R"({"id":)" + std::to_string(id) +
-                                                R"(,"method":"Get_Mem","params":[)" + std::to_string(kReadAddress) +
-                                                ",1]}");
+        const std::string request = encodeFrame(R"({"id":)" + std::to_string(id) + head);
         if (!qel::system::writeAll(fd, request.data(), request.size())) return 0;
         const auto reply = readReply(fd, reader);
         if (!reply || reply->find(R"("ret":1)") == std::string::npos) {
-            std::fprintf(stderr, "Get_Mem: %s\n", reply ? reply->c_str() : "no reply");
+            std::fprintf(stderr, "%s: %s\n", call.method, reply ? reply->c_str() : "no reply");
             return 0;
         }
     }
@@ -128,7 +141,7 @@ public:
         }
         if (fd_ < 0) why = name_ + " does not serve; see " + log_.string();
         // Its start-up (the program's load) over before the first round.
-        else if (readsPerSecond(fd_, 50) == 0) why = name_ + " does not read; see " + log_.string();
+        else if (callsPerSecond(fd_, 50, kGetMem) == 0) why = name_ + " does not read; see " + log_.string();
     }
     ~Desktop() {
         if (fd_ >= 0) ::close(fd_);
@@ -207,24 +220,35 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", why.c_str());
             return 1;
         }
-        std::vector<double> personRates;
-        std::vector<double> automationRates;
+        // Rates by desktop (0: the person's, 1: -Automation) and call (0:
+        // Get_Mem, 1: Get_PC).
+        const std::array<const Desktop*, 2> desktops{&person, &*automation};
+        const std::array<const Call*, 2> timed{&kGetMem, &kGetPc};
+        std::array<std::array<std::vector<double>, 2>, 2> rates;
         for (int round = 0; round < rounds && status == 0; ++round) {
-            personRates.push_back(readsPerSecond(person.connection(), calls));
-            automationRates.push_back(readsPerSecond(automation->connection(), calls));
-            if (personRates.back() == 0 || automationRates.back() == 0) status = 1;
+            for (std::size_t d = 0; d < 2; ++d) {
+                for (std::size_t c = 0; c < 2; ++c) {
+                    rates[d][c].push_back(callsPerSecond(desktops[d]->connection(), calls, *timed[c]));
+                    if (rates[d][c].back() == 0) status = 1;
+                }
+            }
         }
         if (status == 0) {
-            std::printf("Get_Mem of 1 byte, one at a time, one connection, %s, %d rounds of %d calls, load average %s\n",
+            std::printf("One call at a time, one connection, %s, %d rounds of %d calls, load average %s\n",
                         platform.c_str(), rounds, calls, loadAverage().c_str());
-            for (const auto& [name, rates] : {std::pair{person.name(), personRates},
-                                              std::pair{automation->name(), automationRates}}) {
-                std::printf("  %-22s %8.0f reads/s  (%.0f .. %.0f)\n", name.c_str(), median(rates),
-                            *std::min_element(rates.begin(), rates.end()),
-                            *std::max_element(rates.begin(), rates.end()));
+            for (std::size_t d = 0; d < 2; ++d) {
+                for (std::size_t c = 0; c < 2; ++c) {
+                    const auto& r = rates[d][c];
+                    std::printf("  %-22s %-8s %8.0f calls/s  (%.0f .. %.0f)\n", desktops[d]->name().c_str(),
+                                timed[c]->method, median(r), *std::min_element(r.begin(), r.end()),
+                                *std::max_element(r.begin(), r.end()));
+                }
             }
-            std::printf("  person's desktop / -Automation desktop: %.2f (goal at least 0.5)\n",
-                        median(personRates) / median(automationRates));
+            std::printf("  person's desktop / -Automation desktop, Get_Mem: %.2f (goal at least 0.5)\n",
+                        median(rates[0][0]) / median(rates[1][0]));
+            std::printf("  -Automation desktop, Get_Mem / Get_PC: %.2f; Get_Mem %.0f reads/s (goal at least 20000 on a "
+                        "quiet machine)\n",
+                        median(rates[1][0]) / median(rates[1][1]), median(rates[1][0]));
         }
     }
     fs::remove_all(work);

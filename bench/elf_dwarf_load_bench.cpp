@@ -11,7 +11,10 @@
 // With --shared-header the programs are made of units that all include one
 // header of structures, enumerations and typedefs (repeated types in every
 // unit); --no-sharing reads them without sharing repeated types, for
-// comparison.
+// comparison. --loops takes the second shape of such programs: 40 variables
+// of the header's structures and 30 functions with locals, arrays and loops a
+// unit, the types a unit does not use left out and every unit's strings kept
+// apart (gcc -fno-merge-debug-strings).
 // The on-demand database writes its unit files on a writer thread while the
 // load reads on, and removes them on other threads while it frees its
 // memory: its wall time counts that overlap, its user and system time the
@@ -24,7 +27,7 @@
 // put under load, and prints their ratio beside the wall-time one
 // (--no-instructions leaves it out).
 // Run by hand: elf_dwarf_load_bench [--sizes 150,300,600] [--rounds N] [--once | --once-on-demand]
-//              [--shared-header] [--no-sharing] [--no-instructions] [work folder].
+//              [--shared-header | --loops] [--no-sharing] [--no-instructions] [work folder].
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -165,6 +168,7 @@ struct Options {
     bool once = false;  // one load in this process, for a profiler
     bool onDemandOnce = false;  // that load into the on-demand database
     bool sharedHeader = false;
+    bool loops = false;  // the shared header's second shape
     bool noSharing = false;
     bool instructions = true;  // count each load's instructions under callgrind
     fs::path dir = fs::temp_directory_path() / "qelvar_elf_bench";
@@ -190,6 +194,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.once = options.onDemandOnce = true;
         } else if (arg == "--shared-header") {
             options.sharedHeader = true;
+        } else if (arg == "--loops") {
+            options.sharedHeader = options.loops = true;
         } else if (arg == "--no-sharing") {
             options.noSharing = true;
         } else if (arg == "--no-instructions") {
@@ -216,7 +222,10 @@ double loadInstructions(const Options& options, int units, bool onDemand) {
     std::vector<std::string> args{"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
                                   "--toggle-collect=LOAD_File", "--toggle-collect=*UnitStore::writeLoop*", self,
                                   "--sizes", sizes, onDemand ? "--once-on-demand" : "--once"};
-    if (options.sharedHeader) args.push_back("--shared-header");
+    if (options.loops)
+        args.push_back("--loops");
+    else if (options.sharedHeader)
+        args.push_back("--shared-header");
     if (options.noSharing) args.push_back("--no-sharing");
     args.push_back(dir);
     const Measured run = inChild([&](int out) {
@@ -237,9 +246,11 @@ double loadInstructions(const Options& options, int units, bool onDemand) {
 // One size: rounds of the debugger and GDB alternating, then the on-demand
 // database and GDB's lazy start once. Returns false when a load failed.
 bool benchSize(const Options& options, int units) {
-    const fs::path dir = options.dir / ((options.sharedHeader ? "shared" : "units") + std::to_string(units));
-    const auto built = options.sharedHeader ? qel::bench::sharedHeaderProgram(dir, units)
-                                            : qel::bench::generatedProgram(dir, units);
+    const char* shape = options.loops ? "loops" : options.sharedHeader ? "shared" : "units";
+    const fs::path dir = options.dir / (shape + std::to_string(units));
+    const auto built = options.loops          ? qel::bench::sharedHeaderLoopsProgram(dir, units)
+                       : options.sharedHeader ? qel::bench::sharedHeaderProgram(dir, units)
+                                              : qel::bench::generatedProgram(dir, units);
     if (!built) {
         std::fprintf(stderr, "could not build the %d-unit program\n", units);
         return false;
@@ -261,9 +272,10 @@ bool benchSize(const Options& options, int units) {
         }
         const double load = secondsSince(start);
         std::uint32_t address = 0;
-        const std::string middle = options.sharedHeader
-                                       ? qel::bench::sharedHeaderMiddleFunction(units)
-                                       : "f" + std::to_string(units / 2) + "_" + std::to_string(kFunctionsPerUnit / 2);
+        const std::string middle =
+            options.loops          ? qel::bench::sharedHeaderLoopsMiddleFunction(units)
+            : options.sharedHeader ? qel::bench::sharedHeaderMiddleFunction(units)
+                                   : "f" + std::to_string(units / 2) + "_" + std::to_string(kFunctionsPerUnit / 2);
         if (LOAD_SymToVal(0, middle.c_str(), &address) != 1) return 2;
         const double cold = firstQuery(address + 8);
         const double warm = firstQuery(address + 8);
@@ -326,8 +338,11 @@ bool benchSize(const Options& options, int units) {
     const Measured gdbLazy = runGdb(false);
 
     std::printf("\n%d units%s: %s (%ju bytes), %d rounds, load average %s\n", units,
-                options.sharedHeader ? (options.noSharing ? " sharing a header, read without sharing" : " sharing a header")
-                                     : "",
+                options.sharedHeader
+                    ? (options.loops ? (options.noSharing ? " sharing a header, with loops, read without sharing"
+                                                          : " sharing a header, with loops")
+                                     : (options.noSharing ? " sharing a header, read without sharing" : " sharing a header"))
+                    : "",
                 program.c_str(),
                 static_cast<std::uintmax_t>(fs::file_size(program)), options.rounds, loadAverage().c_str());
     ours.print("qelvar kind 5, in memory:");
@@ -370,7 +385,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr, "usage: elf_dwarf_load_bench [--sizes 150,300,600] [--rounds N] [--once | --once-on-demand] "
-                             "[--shared-header] [--no-sharing] [--no-instructions] [work folder]\n");
+                             "[--shared-header | --loops] [--no-sharing] [--no-instructions] [work folder]\n");
         return 2;
     }
     bool ok = true;

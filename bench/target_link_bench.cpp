@@ -2,7 +2,11 @@
 // LAN emulator's UDP link: 64 KB read from target memory and 64 KB of firmware
 // downloaded, in bytes per second and monitor round trips, and for UDP the
 // datagrams both ends sent (the system's UDP counters, so other UDP traffic on
-// the machine shows too). Runs qelvarsim as its own process.
+// the machine shows too); and a healthy link's everyday work, whose rate
+// must not fall when the link learns to recover: 2,000 small commands,
+// 200 dumps of 4 KiB and 2,000 one-byte reads one at a time, each with the
+// round trips a command cost (a write two, a read one today): a healthy
+// link adds none of its own. Runs qelvarsim as its own process.
 #include "core/api/env.h"
 #include "core/api/in1.h"
 #include "core/api/in2.h"
@@ -197,12 +201,53 @@ void DownloadFirmware(benchmark::State& state) {
     disconnect(c);
 }
 
+// One batch of `count` commands an iteration, each waiting for its reply:
+// commands per second and round trips per command.
+template <typename Command>
+void HealthyBatch(benchmark::State& state, int count, Command command) {
+    auto c = connect(state.range(0));
+    if (!c.ok) return state.SkipWithError("no connection to qelvarsim");
+    auto& link = qel::core::control::targetControl().link();
+    link.resetSentBlocks();
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i)
+            if (!command(i)) return state.SkipWithError("command failed");
+    }
+    const double commands = double(state.iterations()) * count;
+    state.counters["commands"] = benchmark::Counter(commands, benchmark::Counter::kIsRate);
+    state.counters["round_trips"] = benchmark::Counter(double(link.sentBlocks()) / commands);
+    disconnect(c);
+}
+
+// A write of two bytes: a small command that always goes to the target.
+void SmallCommands(benchmark::State& state) {
+    HealthyBatch(state, 2000, [](int i) {
+        const std::uint8_t bytes[] = {std::uint8_t(i), std::uint8_t(i >> 8)};
+        return IN1_Put_Mem(0x10000, sizeof bytes, bytes) == 1;
+    });
+}
+
+void Dumps4K(benchmark::State& state) {
+    std::vector<std::uint8_t> buffer(4096);
+    HealthyBatch(state, 200, [&buffer](int i) {
+        return IN1_Get_MemNC(0x10000 + std::uint32_t(i % 16) * 4096, 4096, buffer.data()) == 1;
+    });
+}
+
+void GetMemOneAtATime(benchmark::State& state) {
+    std::uint8_t byte = 0;
+    HealthyBatch(state, 2000, [&byte](int i) { return IN1_Get_MemNC(0x10000 + std::uint32_t(i), 1, &byte) == 1; });
+}
+
 // Argument: 0 TCP, 1 the shared-memory link, 2 the LAN emulator over UDP. The
 // client mostly waits for the simulator, so its CPU time says little: rates
 // come from wall-clock time.
 BENCHMARK(ReadDirect)->Arg(kTcp)->Arg(kShared)->Arg(kUdp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ReadThroughCache)->Arg(kTcp)->Arg(kShared)->Arg(kUdp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DownloadFirmware)->Arg(kTcp)->Arg(kShared)->Arg(kUdp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SmallCommands)->Arg(kTcp)->Arg(kShared)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Dumps4K)->Arg(kTcp)->Arg(kShared)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GetMemOneAtATime)->Arg(kTcp)->Arg(kShared)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "host/frame/app/display_check.h"
 #include "host/frame/idelink/ide_link.h"
 #include "host/frame/app/qt_ui_services.h"
+#include "host/frame/app/toolkit_options.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "platform/window/target_turn.h"
 
@@ -30,6 +31,14 @@ int main(int argc, char** argv) {
     }
     // Registration needs neither a window nor the libraries.
     if (const auto status = qel::host::automation::runRegistrationSwitches(argc, argv)) return *status;
+    // A word the program does not take ends it before anything is looked
+    // for, read or written, as the scripts end on a word they do not know:
+    // with or without a display, whoever typed it learns which word it was.
+    if (const auto refusal =
+            qel::host::refusedArgument(qel::host::withoutToolkitOptions(qel::host::argumentWords(argc, argv)))) {
+        std::fprintf(stderr, "qelvar: %s\n", refusal->c_str());
+        return 2;
+    }
     // Without a display Qt would end the program with an abort and advice
     // that does not fit; whoever started it learns what to do instead.
     if (const auto reason = qel::host::missingDisplay(argc, argv)) {
@@ -42,14 +51,8 @@ int main(int argc, char** argv) {
     std::error_code error;
     auto program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) program = argv[0];
-    // The toolkit has taken its own options off: a word left that the
-    // program does not take ends it before anything is read or written, as
-    // the scripts end on a word they do not know.
+    // The toolkit has taken its own options off.
     const std::vector<std::string> arguments = qel::host::argumentWords(argc, argv);
-    if (const auto refusal = qel::host::refusedArgument(arguments)) {
-        std::fprintf(stderr, "qelvar: %s\n", refusal->c_str());
-        return 2;
-    }
     const bool automationOnly = qel::host::startedForAutomation(arguments);
     // Without a window nobody could close a box: messages and questions go
     // to standard error and the clients, answered with their default.
@@ -74,7 +77,7 @@ int main(int argc, char** argv) {
     } else if (const auto reply = vqbApp().HandOverOutcome()) {
         // A second start whose request the running instance took has done
         // its job; one the instance did not take has not.
-        std::fprintf(stderr, "qelvar: %s\n", std::string(qel::host::handOverOutcomeText(*reply)).c_str());
+        std::fprintf(stderr, "qelvar: %s\n", qel::host::handOverOutcome(*reply, vqbApp().HandOver()).c_str());
         code = *reply == qel::host::HandOverReply::Taken ? 0 : 1;
     } else {
         // Whoever started the program, a person or an automation client,

@@ -10,8 +10,10 @@ std::string MonitorSession::receive(std::span<const uint8_t> bytes) {
         auto request = parser_.feed(byte);
         if (!request) continue;
         auto held = run_.lock();
+        // A run that starts wakes the execution thread itself; woken for
+        // every command, it would take the lock from under the reply and cost
+        // each one two hand-offs between the threads.
         replies += dispatcher_.handle(*request);
-        run_.notifyAll();
     }
     return replies;
 }

@@ -57,7 +57,7 @@ bool TcpLinkServer::serveClient(int client, MonitorSession& session, int stopFd)
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return true;
         std::string replies = session.receive(std::span(buffer.data(), static_cast<std::size_t>(n)));
-        if (!replies.empty() && !system::writeAll(client, replies.data(), replies.size())) return true;
+        if (!replies.empty() && !system::sendAll(client, replies.data(), replies.size())) return true;
     }
 }
 

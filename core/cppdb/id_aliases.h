@@ -67,7 +67,12 @@ public:
 private:
     std::vector<IdRange>::iterator place(const IdRange& range) {
         if (ranges_.empty() || ranges_.back().low < range.low) return ranges_.end();
-        return std::lower_bound(ranges_.begin(), ranges_.end(), range.low,
+        // A range that does not go at the end goes near it, among the ranges
+        // of the unit being read: the search widens back from the end.
+        std::size_t back = 1;
+        while (back < ranges_.size() && !(ranges_[ranges_.size() - 1 - back].low < range.low)) back *= 2;
+        const auto from = back < ranges_.size() ? ranges_.end() - static_cast<std::ptrdiff_t>(back) - 1 : ranges_.begin();
+        return std::lower_bound(from, ranges_.end(), range.low,
                                 [](const IdRange& r, std::uint32_t id) { return r.low < id; });
     }
     bool fits(const IdRange& range) {

@@ -60,6 +60,11 @@ std::uint32_t CVLocationCopy::classNumber() const {
     return static_cast<std::uint32_t>(RecordClass::LocationCopy);
 }
 
+std::optional<LocationValue> locationValue(const CVLocationList* steps) {
+    if (!steps || steps->size() != 1 || !(*steps)[0] || (*steps)[0]->GetOp() != kLocationValue) return std::nullopt;
+    return LocationValue{(*steps)[0]->GetOperand1(), (*steps)[0]->GetOperand2()};
+}
+
 void copyLocationSteps(const CVLocationList& source, CVLocationList& target) {
     target.reserve(target.size() + source.size());
     for (const CVLocation* step : source)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/debuginfo/pooled_record.h"
@@ -73,6 +74,14 @@ public:
 protected:
     std::uint32_t classNumber() const override;
 };
+
+// The number a variable without a place holds: the low and the high 32
+// bits of a location that is one value step; nothing for any other.
+struct LocationValue {
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+};
+QEL_EXPORT std::optional<LocationValue> locationValue(const CVLocationList* steps);
 
 // Appends a copy of every step of source to target, in order.
 QEL_EXPORT void copyLocationSteps(const CVLocationList& source, CVLocationList& target);

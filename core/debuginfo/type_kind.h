@@ -46,3 +46,8 @@ inline constexpr std::uint32_t kLocationNop = 150;
 // are that part's expression. Outside the DWARF operation numbering. A
 // location made of such parts holds nowhere else.
 inline constexpr std::uint32_t kLocationRange = 0x10000;
+// The whole location of a variable that has a value and no place (a
+// constant the compiler kept only as its value): operand 1 holds the low 32
+// bits of the number its object holds, operand 2 the high 32 bits. Outside
+// the DWARF operation numbering, so no address is ever computed from it.
+inline constexpr std::uint32_t kLocationValue = 0x10001;

@@ -42,6 +42,8 @@ struct EvalOperand {
     bool isReference = false;
     // value was read from memory at address, which may be assigned
     bool inMemory = false;
+    // a variable the compiler kept only as its value: it has no address
+    bool valueOnly = false;
 };
 
 }  // namespace qel::core::expr

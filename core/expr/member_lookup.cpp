@@ -113,6 +113,7 @@ const CVVariable* lookUpMember(EvalContext& context, const CVType* owner, std::u
 void takeMember(EvalContext& context, EvalOperand& entry, const CVVariable& member,
                 std::uint32_t base) {
     TargetAccess& target = context.target;
+    entry.valueOnly = false;
     const CVType* declared = types::byId(member.GetType());
     if (!declared) throw Refusal{err::kNoType};
     entry.type = types::unqualified(declared);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/api/cppdb.h"
+#include "core/debuginfo/cv_location.h"
 #include "core/debuginfo/type_kind.h"
 #include "core/expr/member_lookup.h"
 #include "core/expr/node_kinds.h"
@@ -113,6 +114,40 @@ bool resolveThisMember(EvalContext& context, EvalOperand& op) {
     return true;
 }
 
+// A variable that holds a value and lies nowhere: a scalar becomes that
+// value, a pointer the address it holds; it cannot be assigned, and an
+// aggregate or a reference (whose object would lie nowhere) has no address.
+void takeValue(EvalOperand& op, const LocationValue& held) {
+    const std::uint32_t kind = op.type->GetKind();
+    if (types::isAggregate(kind) || kind == TypeKind::kReference) throw Refusal{err::kNoAddress};
+    op.valueOnly = true;
+    op.inMemory = false;
+    if (types::isPointer(kind)) {
+        op.kind = operand::kAddressObject;
+        op.address = types::isNearPointer(op.type) ? TargetAccess::widenNear(held.low) : held.low;
+        op.computed = true;
+        return;
+    }
+    op.kind = operand::kValue;
+    if (types::isEightByte(kind)) {
+        op.doubleLow = held.low;
+        op.doubleHigh = held.high;
+        op.value = held.low;
+        return;
+    }
+    // As a read of the object would give it: its size's bytes, sign-extended
+    // when its type is signed.
+    const std::uint32_t size = op.type->GetSize();
+    std::uint32_t value = held.low;
+    if (size > 0 && size < 4) {
+        const std::uint32_t bits = 8 * size;
+        value &= (1u << bits) - 1;
+        const bool sign = kind != TypeKind::kFloat && op.type->IsSigned();
+        if (sign && (value >> (bits - 1)) != 0) value |= ~((1u << bits) - 1);
+    }
+    op.value = value;
+}
+
 bool resolveVariable(EvalContext& context, EvalOperand& op, const CVVariable& variable) {
     const CVType* declared = types::byId(variable.GetType());
     if (!declared) throw Refusal{err::kNoType};
@@ -120,6 +155,10 @@ bool resolveVariable(EvalContext& context, EvalOperand& op, const CVVariable& va
     op.variable = &variable;
     op.function = nullptr;
     op.isReference = false;
+    if (const std::optional<LocationValue> held = locationValue(variable.GetLocation())) {
+        takeValue(op, *held);
+        return true;
+    }
     const std::optional<Location> location = evaluate(variable.GetLocation());
     if (!location) return false;
     op.address = location->value;

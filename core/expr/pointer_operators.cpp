@@ -17,6 +17,8 @@ bool dereferenceKeepsAddress(std::uint32_t kind) {
 // and an assignment to it writes the pointer object itself.
 void becomeElement(EvalContext& context, EvalOperand& x, const CVType* element) {
     const std::uint32_t kind = element->GetKind();
+    // What a pointer kept only as its value points at lies in memory.
+    x.valueOnly = false;
     if (types::isPointer(kind) || types::isAggregate(kind)) {
         if (types::isPointer(kind)) x.computed = false;
         x.kind = operand::kAddressObject;
@@ -68,7 +70,7 @@ void evalDereference(EvalContext& context) {
 
 void evalAddressOf(EvalContext& context) {
     EvalOperand x = context.stack.pop();
-    if (x.name.empty()) throw Refusal{err::kNoAddress};
+    if (x.name.empty() || x.valueOnly) throw Refusal{err::kNoAddress};
     if ((x.kind != operand::kAddressObject && x.kind != operand::kValue) || !x.type)
         throw Refusal{err::kNoAddress};
     x.kind = operand::kAddressValue;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/debuginfo/entity_pools.h"
+#include "core/debuginfo/type_kind.h"
 
 namespace qel::core::loaders {
 
@@ -29,17 +30,22 @@ CVLocation* SharedLocationSteps::stepFor(const LocationStep& step) {
     if (step.operation == addressOperation_) return newStep(step).release();
     const std::uint64_t generation = debuginfo::entityPools().locations.generation();
     if (generation != poolGeneration_) {
-        steps_.clear();
+        clear();
         poolGeneration_ = generation;
     }
+    Steps& steps = step.operation == kLocationRange ? ranges_ : steps_;
     const std::array<std::uint32_t, 4> key{step.operation, step.operand1, step.operand2, step.operandCount};
-    if (auto it = steps_.find(key); it != steps_.end()) return it->second;
+    if (auto it = steps.find(key); it != steps.end()) return it->second;
+    if (&steps == &ranges_ && ranges_.size() >= kKeptRanges) ranges_.clear();
     auto record = newStep(step);
-    steps_.emplace(key, record.get());
+    steps.emplace(key, record.get());
     return record.release();
 }
 
-void SharedLocationSteps::clear() { steps_.clear(); }
+void SharedLocationSteps::clear() {
+    steps_.clear();
+    ranges_.clear();
+}
 
 void appendLocationSteps(const std::vector<LocationStep>& steps, CVLocationList& out, SharedLocationSteps* shared) {
     out.reserve(out.size() + steps.size());

@@ -22,8 +22,10 @@ struct LocationStep {
 // to their pool, not to a list, and nothing changes a step once made, so
 // the hundreds of variables of a unit at the same frame offset can share
 // one. Steps of the operation that names a fixed address are each
-// variable's own and not kept. Forgets its steps by itself once their pool
-// has been emptied.
+// variable's own and not kept. Address ranges repeat only among the
+// variables of one function, so only the last few hundred are kept, apart,
+// for the table of the others to stay small. Forgets its steps by itself
+// once their pool has been emptied.
 class SharedLocationSteps {
 public:
     explicit SharedLocationSteps(std::uint32_t addressOperation) : addressOperation_(addressOperation) {}
@@ -34,7 +36,10 @@ private:
     struct KeyHash {
         std::size_t operator()(const std::array<std::uint32_t, 4>& key) const noexcept;
     };
-    std::unordered_map<std::array<std::uint32_t, 4>, CVLocation*, KeyHash> steps_;
+    using Steps = std::unordered_map<std::array<std::uint32_t, 4>, CVLocation*, KeyHash>;
+    static constexpr std::size_t kKeptRanges = 256;
+    Steps steps_;
+    Steps ranges_;
     std::uint32_t addressOperation_;
     std::uint64_t poolGeneration_ = 0;
 };

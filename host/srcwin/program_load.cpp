@@ -3,6 +3,8 @@
 // loads and edits a second start hands over.
 #include "host/srcwin/program_view_model.h"
 
+#include "platform/system/regular_file.h"
+
 #include <sys/stat.h>
 
 #include <optional>
@@ -14,6 +16,8 @@ namespace {
 constexpr std::int32_t kKeepKindNoReset = 2;
 constexpr std::int32_t kHandOverLoadKind = 4;
 constexpr std::size_t kLoadFileMax = 2047;
+// "Can't open the target file", the file as its first parameter.
+constexpr std::int32_t kCannotOpenTarget = 1551;
 
 // The file's modification time in seconds; empty when its status cannot be
 // read.
@@ -111,12 +115,20 @@ void ProgramViewModel::HandOver() {
     if (reloadInProgress) notLoaded = HandOverReply::LoadUnderWay;
     else if (view_.running()) notLoaded = HandOverReply::TargetRuns;
     else if (path.size() > kLoadFileMax) notLoaded = HandOverReply::PathTooLong;
+    else if (std::string reason; !system::openRegularFile(path, reason)) notLoaded = HandOverReply::CannotOpen;
     if (notLoaded) {
         answer(*notLoaded);
+        // The person who looks at the desktop learns which file it could
+        // not load, as the second start's user does.
+        if (*notLoaded == HandOverReply::CannotOpen && core_.ERR_SetErrID && core_.ERR_SetErrstr) {
+            core_.ERR_SetErrID(std::uint32_t(kCannotOpenTarget));
+            core_.ERR_SetErrstr(0, path.c_str());
+            showError();
+        }
         return openEdit();
     }
     answer(HandOverReply::Taken);
-    // A file that is missing or no program is the loader's to report.
+    // A file that is no program is the loader's to report.
     reloadInProgress = true;
     if (!ports_.loadFile || ports_.loadFile(path, kHandOverLoadKind) == 0) showError();
     reloadInProgress = false;

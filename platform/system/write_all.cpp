@@ -8,10 +8,9 @@
 
 namespace qel::system {
 
-bool writeAll(int fd, const void* data, std::size_t size) {
+namespace {
+bool writeWhole(int fd, bool socket, const void* data, std::size_t size) {
     const auto* bytes = static_cast<const char*>(data);
-    struct stat st {};
-    const bool socket = ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
     while (size > 0) {
         ssize_t n = socket ? ::send(fd, bytes, size, MSG_NOSIGNAL) : ::write(fd, bytes, size);
         if (n < 0) {
@@ -23,5 +22,13 @@ bool writeAll(int fd, const void* data, std::size_t size) {
     }
     return true;
 }
+}  // namespace
+
+bool writeAll(int fd, const void* data, std::size_t size) {
+    struct stat st {};
+    return writeWhole(fd, ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode), data, size);
+}
+
+bool sendAll(int socket, const void* data, std::size_t size) { return writeWhole(socket, true, data, size); }
 
 }  // namespace qel::system

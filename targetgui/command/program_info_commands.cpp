@@ -1,3 +1,4 @@
+#include "core/symbols/function_piece_texts.h"
 #include "core/symbols/native_path.h"
 #include "host/frame/errors/err_functions.h"
 #include "host/srcwin/scri_functions.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace qel::targetgui {
 namespace {
@@ -173,12 +175,14 @@ void listFunctions() {
          more = database->GetNextCompUnit(&unit, &name)) {
         SCRI_Printf("[%s]\n", core::toNativePath(name ? name : "").c_str());
         std::uint32_t id = 0;
+        std::vector<core::PrintedFunction> printed;
         for (bool function = database->GetFirstFunc(unit, &id); function; function = database->GetNextFunc(&id)) {
             const CVFunction* record = database->ID2Func(id);
             if (!record || record->IsArtificial()) continue;
             const char* signature = core().Mangle_demangle(record);
-            SCRI_Printf("  %s\n", signature ? signature : "");
+            printed.push_back({signature ? signature : "", record->GetLowAddr()});
         }
+        for (const std::string& text : core::distinctFunctionTexts(printed)) SCRI_Printf("  %s\n", text.c_str());
         if (SCRI_CheckStop() == 1) return;
     }
 }

@@ -28,6 +28,30 @@ TEST_F(ErrorDisplayTest, FillsTheEnglishTemplateAndShowsItInABox) {
     EXPECT_EQ(boxes()[0].icon, ui::Icon::Warning);
 }
 
+// A file the error carries that its text has no place for is on the line
+// after the text; an error that carries none, or one whose first parameter
+// is no file, shows its text alone.
+TEST_F(ErrorDisplayTest, AFileTheTextHasNoPlaceForIsNamedOnTheNextLine) {
+    const struct {
+        const char* name;
+        int number;
+        const char* file;  // the first parameter; null: the number alone
+        const char* shown;
+    } cases[] = {
+        {"a program that cannot be opened", 1551, "/work/missing prog.elf",
+         "ERROR 1551: Can't open the target file\n/work/missing prog.elf\n"},
+        {"no file named", 1551, "", "ERROR 1551: Can't open the target file\n"},
+        {"a text of another error's", 2600, "/work/left.elf", "ERROR 2600: Syntax error. \n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = boxes().size();
+        EXPECT_EQ(ERR_DispErrMsg(c.number, c.file), 1);
+        ASSERT_EQ(boxes().size(), before + 1);
+        EXPECT_EQ(boxes().back().text, c.shown);
+    }
+}
+
 TEST_F(ErrorDisplayTest, UnknownNumberIsAnInternalErrorOfKindZero) {
     EXPECT_EQ(ERR_DispErrMsg(123456), 0);
     ASSERT_EQ(boxes().size(), 1u);

@@ -5,11 +5,14 @@
 #include "host/frame/app/instance_guard.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/automation/local_socket.h"
+#include "host/frame/automation/runtime_folder.h"
+#include "host/frame/automation/socket_path.h"
 #include "platform/ipc/ipc_name.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
 #include "platform/window/message_ids.h"
 #include "platform/window/window_registry.h"
+#include "tests/support/child_end.h"
 #include "tests/host/host_fixture.h"
 #include "tests/host/qt_application_fixture.h"
 #include "tests/support/long_paths.h"
@@ -31,6 +34,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 #include <poll.h>
 #include <sys/socket.h>
@@ -42,21 +46,30 @@
 namespace qel::host::test {
 namespace {
 
-// Runs `child` in a second process; its exit code comes back from wait().
+// Runs `child` in a second process; its exit code comes back from wait(),
+// -1 with a failure when it has not ended within the bound. A test started
+// ignoring interrupts or hang-ups (a background job, nohup) gives its
+// children the signals' own dispositions, as a start from a terminal has
+// them; a case that wants one ignored ignores it itself.
 class ChildProcess {
 public:
     template <class Body>
     explicit ChildProcess(Body child) {
         pid_ = ::fork();
-        if (pid_ == 0) ::_exit(child());
+        if (pid_ == 0) {
+            for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
+            ::_exit(child());
+        }
     }
-    int wait() {
-        int status = 0;
-        if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_) return -1;
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    int wait(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+        if (pid_ <= 0) return -1;
+        const auto end = qel::test::waitForChild(std::exchange(pid_, -1), limit);
+        if (!end.ended) ADD_FAILURE() << "a second start that never ended: " << end.said;
+        return end.exitCode();
     }
-    ~ChildProcess() { wait(); }
+    ~ChildProcess() {
+        if (pid_ > 0) wait();
+    }
     pid_t pid() const { return pid_; }
 
 private:
@@ -102,9 +115,12 @@ std::optional<HandOverRequest> receive(HandOverReception& reception, bool starti
     return confirmed->request();
 }
 
+// The instance's socket in its folder, under this process's scope.
+std::string handOverSocketName() { return instanceFileName("handover", ".sock"); }
+
 // A connection to the instance's socket that says what a test makes it say.
 system::UniqueFd connectTo(const std::filesystem::path& folder) {
-    return automation::connectTo(folder / "handover.sock");
+    return automation::connectTo(folder / handOverSocketName());
 }
 
 // The next byte from the instance; -1 once it closed the connection.
@@ -130,6 +146,43 @@ private:
     system::TemporaryFolder root_{"qelvar-runtime-"};
     std::optional<std::string> previous_;
 };
+
+// What a second start says of its request: what was not carried out, and
+// why, with the program named when it could not be opened, and the source
+// that opens all the same once a program window takes the request.
+TEST(HandOverOutcome, SaysWhatWasAndWasNotCarriedOut) {
+    system::TemporaryFolder folder{"qelvar-outcome-"};
+    const std::string missing = (folder.path() / "gone.elf").string();
+    const std::string source = (folder.path() / "main.c").string();
+    const struct {
+        const char* name;
+        HandOverReply reply;
+        HandOverRequest request;
+        std::string said;
+    } cases[] = {
+        {"taken", HandOverReply::Taken, {missing, 1, source, 20},
+         "already running: the running instance carries out the request"},
+        {"a program it cannot open, and a source", HandOverReply::CannotOpen, {missing, 1, source, 20},
+         "not loaded: the running instance cannot open the program " + missing +
+             " (No such file or directory); it opens the source " + source + " at line 20"},
+        {"a program it cannot open alone", HandOverReply::CannotOpen, {missing, 0, "", 1},
+         "not loaded: the running instance cannot open the program " + missing + " (No such file or directory)"},
+        {"a folder named as the program", HandOverReply::CannotOpen, {folder.path().string(), 0, "", 1},
+         "not loaded: the running instance cannot open the program " + folder.path().string() +
+             " (a folder, not a file)"},
+        {"the target runs", HandOverReply::TargetRuns, {missing, 1, source, 3},
+         "not loaded: the target program runs; stop it and start again; it opens the source " + source +
+             " at line 3"},
+        // Nobody took it: no source opens either.
+        {"no program window", HandOverReply::NoProgramWindow, {missing, 1, source, 3},
+         "not loaded: the running instance has no program window open; open it and start again"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(handOverOutcome(c.reply, c.request), c.said);
+        EXPECT_EQ(handOverReplyOf(handOverReplyByte(c.reply)), c.reply) << "the reply does not cross the socket";
+    }
+}
 
 TEST(HandOverRecord, RoundTripsAndRefusesEveryDamagedForm) {
     const HandOverRequest request{"/work/a b/prog.abs", 1, "src/main.c", 120};
@@ -184,23 +237,70 @@ private:
     std::optional<std::string> previous_;
 };
 
-TEST(InstanceFolder, IsTheProductsOwnUnlessARunNamesAScope) {
+// The folder is the product's; a run that names a scope meets only the
+// instance of its scope there.
+TEST(InstanceFolder, IsTheProductsOwnAndARunsScopeNamesItsLock) {
     const struct {
         const char* scope;
-        const char* folder;
+        const char* lock;
     } cases[] = {
-        {nullptr, "qeltest"},
-        {"", "qeltest"},
-        {"test123", "qeltest.test123"},
-        {"a/b c", "qeltest.a%2Fb%20c"},
+        {nullptr, "instance.lock"},
+        {"", "instance.lock"},
+        {"test123", "instance.test123.lock"},
+        {"a/b c", "instance.a%2Fb%20c.lock"},
     };
     RuntimeFolder runtime;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scope ? c.scope : "(unset)");
         const IpcScope scope(c.scope);
         std::string error;
-        EXPECT_EQ(InstanceGuard::folderFor("qeltest", &error), runtime.root() / "qelvar" / c.folder) << error;
+        const auto folder = InstanceGuard::folderFor("qeltest", &error);
+        EXPECT_EQ(folder, runtime.root() / "qelvar" / "qeltest") << error;
+        const auto guard = InstanceGuard::acquire(folder);
+        ASSERT_TRUE(guard);
+        EXPECT_TRUE(std::filesystem::exists(folder / c.lock));
     }
+}
+
+// The instance and the automation server meet their clients in one folder,
+// under a scope too.
+TEST(InstanceFolder, IsTheFolderTheAutomationServerListensIn) {
+    RuntimeFolder runtime;
+    for (const char* scope : {static_cast<const char*>(nullptr), "run 7"}) {
+        SCOPED_TRACE(scope ? scope : "(unset)");
+        const IpcScope scoped(scope);
+        std::string why;
+        const auto socket = automation::automationSocketPath("qeltest", why);
+        ASSERT_TRUE(socket) << why;
+        EXPECT_EQ(socket->parent_path(), InstanceGuard::folderFor("qeltest"));
+    }
+}
+
+// An instance that ends takes its lock and its socket with it, and the
+// folders once they are empty; one that finds another's files there leaves
+// them, and the folder.
+TEST(InstanceFolder, AnInstanceThatEndsLeavesNothingBehind) {
+    RuntimeFolder runtime;
+    const IpcScope unscoped(nullptr);
+    const auto folder = InstanceGuard::folderFor("qeltest");
+    auto first = InstanceGuard::acquire(folder);
+    ASSERT_TRUE(first);
+    first.reset();
+    EXPECT_FALSE(std::filesystem::exists(runtime.root() / "qelvar")) << "left behind: " << [&] {
+        std::string listing;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(runtime.root(), error))
+            listing += entry.path().string() + " ";
+        return listing;
+    }();
+    auto again = InstanceGuard::acquire(InstanceGuard::folderFor("qeltest"));
+    ASSERT_TRUE(again) << "the folder it removed is made again";
+    std::ofstream(folder / "automation") << "another's";
+    again.reset();
+    EXPECT_TRUE(std::filesystem::exists(folder / "automation"));
+    EXPECT_FALSE(std::filesystem::exists(folder / instanceFileName("instance", ".lock")));
+    EXPECT_FALSE(std::filesystem::exists(folder / handOverSocketName()));
+    std::filesystem::remove(folder / "automation");
 }
 
 TEST(InstanceFolder, IsMadePrivateAndRefusedWhenOthersCanReachIt) {
@@ -235,7 +335,7 @@ TEST(InstanceLock, OneHolderAtATime) {
 // folder deep in a home folder puts it past what a socket address holds.
 TEST(InstanceHandOver, SecondProcessRequestReachesTheFirst) {
     RuntimeFolder runtime;
-    const auto below = (InstanceGuard::folderFor("qeltest") / "handover.sock").native().size() -
+    const auto below = (InstanceGuard::folderFor("qeltest") / handOverSocketName()).native().size() -
                        runtime.root().native().size();
     for (const std::size_t length : {std::size_t(0), std::size_t(108), std::size_t(300)}) {
         const auto root = qel::test::folderForLength(runtime.root() / std::to_string(length), below, length);
@@ -243,7 +343,7 @@ TEST(InstanceHandOver, SecondProcessRequestReachesTheFirst) {
         std::string error;
         const auto folder = InstanceGuard::folderFor("qeltest", &error);
         ASSERT_FALSE(folder.empty()) << error;
-        SCOPED_TRACE("a socket path of " + std::to_string((folder / "handover.sock").native().size()) + " characters");
+        SCOPED_TRACE("a socket path of " + std::to_string((folder / handOverSocketName()).native().size()) + " characters");
         auto first = InstanceGuard::acquire(folder, &error);
         ASSERT_TRUE(first);
         ASSERT_GE(first->listeningFd(), 0) << error;
@@ -286,11 +386,16 @@ TEST(InstanceHandOver, ABusyInstanceCarriesOutOnlyWhatItsSenderWasToldWasTaken) 
         int signal;  // sent to the waiting sender; 0 for none
         HandOverReply reply;
         bool carriedOut;
+        bool ignored = false;  // the sender ignores the signal
     } cases[] = {
         {"waits until the instance is free", 0, HandOverReply::Taken, true},
         {"interrupted from its terminal", SIGINT, HandOverReply::Withdrawn, false},
         {"terminated", SIGTERM, HandOverReply::Withdrawn, false},
         {"its terminal hung up", SIGHUP, HandOverReply::Withdrawn, false},
+        // Started to ignore them (nohup, a background job), it goes on
+        // ignoring them and waits until it is taken.
+        {"ignoring the interrupt it is sent", SIGINT, HandOverReply::Taken, true, true},
+        {"ignoring the hang-up it is sent", SIGHUP, HandOverReply::Taken, true, true},
     };
     RuntimeFolder runtime;
     const auto folder = InstanceGuard::folderFor("qeltest");
@@ -301,20 +406,18 @@ TEST(InstanceHandOver, ABusyInstanceCarriesOutOnlyWhatItsSenderWasToldWasTaken) 
         int notes[2];
         ASSERT_EQ(::pipe(notes), 0);
         ChildProcess second([&] {
+            if (c.ignored) ::signal(c.signal, SIG_IGN);
             return static_cast<int>(InstanceGuard::handOver(folder, {"/p.abs", 0, "", 1}, [&] {
                 (void)!::write(notes[1], "w", 1);
             }));
         });
         EXPECT_TRUE(readable(notes[0])) << "the sender did not say that it waits";
-        if (c.signal != 0) {
-            ::kill(second.pid(), c.signal);
-            EXPECT_EQ(second.wait(), static_cast<int>(c.reply));
-        }
+        const bool withdrawn = c.signal != 0 && !c.ignored;
+        if (c.signal != 0) ::kill(second.pid(), c.signal);
+        if (withdrawn) EXPECT_EQ(second.wait(), static_cast<int>(c.reply));
         const auto request = receive(*first->reception());
         EXPECT_EQ(request.has_value(), c.carriedOut);
-        if (c.signal == 0) {
-            EXPECT_EQ(second.wait(), static_cast<int>(c.reply));
-        }
+        if (!withdrawn) EXPECT_EQ(second.wait(), static_cast<int>(c.reply));
         ::close(notes[0]);
         ::close(notes[1]);
     }
@@ -645,7 +748,7 @@ TEST(InstanceHandOver, AnotherUsersRequestIsRefused) {
     // check stands in its way.
     for (const auto& path : {runtime.root(), runtime.root() / "qelvar", folder})
         ::chmod(path.c_str(), 0711);
-    ::chmod((folder / "handover.sock").c_str(), 0666);
+    ::chmod((folder / handOverSocketName()).c_str(), 0666);
     ChildProcess other([&] {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 100;
         return static_cast<int>(InstanceGuard::handOver(folder, {"/p.abs", 0, "", 1}));

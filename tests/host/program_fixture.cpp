@@ -16,14 +16,14 @@ constexpr std::int32_t kElfDwarf2 = 3;
 }  // namespace
 
 std::string buildProgram(const std::filesystem::path& folder,
-                         const std::vector<std::pair<std::string, std::string>>& files) {
+                         const std::vector<std::pair<std::string, std::string>>& files, const std::string& level) {
     std::string sources;
     for (const auto& [name, text] : files) {
         std::ofstream(folder / name) << text;
         if (name.ends_with(".c")) sources += " '" + name + "'";
     }
     const std::string command = "cd '" + folder.string() +
-                                "' && gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf -nostdlib -static "
+                                "' && gcc -m32 " + level + " -gdwarf-2 -gstrict-dwarf -nostdlib -static "
                                 "-Wl,-Ttext=0x10000 -Wl,--build-id=none -Wl,-e,main" +
                                 sources + " -o prog.elf 2>/dev/null";
     return std::system(command.c_str()) == 0 ? (folder / "prog.elf").string() : std::string();

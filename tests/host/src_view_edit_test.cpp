@@ -14,6 +14,7 @@
 #include "tests/host/qt_application_fixture.h"
 #include "tests/host/srcwin/fake_core_fixture.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/child_end.h"
 
 #include <QAction>
 #include <QLabel>
@@ -181,8 +182,8 @@ TEST_F(SrcViewEditTest, AFileAnotherProcessLocksForWritingCannotBeEdited) {
     EXPECT_EQ(view->IsEditMode(), 0);
     EXPECT_EQ(errorsShown_, std::vector<std::uint32_t>{605});
     (void)!::write(release[1], "x", 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    const auto end = qel::test::waitForChild(child, std::chrono::seconds(60));
+    EXPECT_TRUE(end.ended) << end.said;
     view->OnOptionEditOnoff();
     EXPECT_EQ(view->IsEditMode(), 1);
     // Our read lock now keeps others from writing.

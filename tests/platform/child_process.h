@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/ipc/ipc_name.h"
+#include "tests/support/child_end.h"
 
 #include <chrono>
 #include <csignal>
@@ -14,7 +15,10 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace qel::testing {
 
@@ -61,12 +65,13 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // The child's exit code, -1 when it did not exit normally.
-    int wait() {
-        int status = 0;
-        if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // The child's exit code, -1 when it did not exit normally, or did not
+    // end within the bound (a failure, and the child killed).
+    int wait(std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+        if (pid_ <= 0) return -1;
+        const auto end = qel::test::waitForChild(std::exchange(pid_, -1), limit);
+        if (!end.ended) ADD_FAILURE() << end.said;
+        return end.exitCode();
     }
     pid_t pid() const { return pid_; }
 

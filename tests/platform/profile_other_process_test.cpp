@@ -4,6 +4,7 @@
 #include "platform/system/lock_file.h"
 #include "child_process.h"
 #include "profile_test_support.h"
+#include "tests/support/child_end.h"
 
 #include <chrono>
 #include <fcntl.h>
@@ -28,8 +29,9 @@ void inChild(Body body) {
         body();
         ::_exit(0);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const auto end = qel::test::waitForChild(pid, std::chrono::seconds(60));
+    ASSERT_TRUE(end.ended) << end.said;
+    const int status = end.status;
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
@@ -67,8 +69,9 @@ TEST_F(ProfileFolder, WritersInSeveralProcessesAtOnceLoseNothing) {
         children.push_back(pid);
     }
     for (const pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        const auto end = qel::test::waitForChild(pid, std::chrono::seconds(60));
+        ASSERT_TRUE(end.ended) << end.said;
+        const int status = end.status;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     EXPECT_EQ(PrivateProfile(path).keyNames("Shared").size(), std::size_t(kWriters * kKeysEach));
@@ -137,8 +140,9 @@ TEST_F(ProfileFolder, WritersUnderDifferentUsersLoseNothing) {
         ::close(start[0]);
         ::close(start[1]);
         for (const pid_t pid : writers) {
-            int status = 0;
-            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            const auto end = qel::test::waitForChild(pid, std::chrono::seconds(60));
+            ASSERT_TRUE(end.ended) << end.said;
+            const int status = end.status;
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed or ended with " << status;
         }
         EXPECT_EQ(PrivateProfile(path).keyNames("Shared").size(), std::size_t(2 * kKeysEach));

@@ -10,7 +10,9 @@
 # source named relative to the folder it starts in. While the second run's
 # desktop runs, a second start of the desktop and a second scripts/run
 # --desktop with a source line hand their requests to it, which it carries
-# out whole, and write no settings. Asked for a
+# out whole, and write no settings; one with a program that is not there
+# says so and that the source opens, with status 1, and the desktop's box
+# names the file. After File > Exit the runtime folder is empty. Asked for a
 # platform the toolkit does not have, the run names it. Nothing is built.
 # Usage: run_desktop_test.sh SOURCE_DIR BUILD_DIR PLUGIN_DIR
 set -uo pipefail
@@ -33,13 +35,17 @@ fail() {
   exit 1
 }
 
+# The boxes a step expects the person to see; any other is a fault.
+exit_box='^box Exit: Do you really want to exit\?$'
+expected_boxes=$exit_box
+
 # Waits up to $2 seconds for a line of what the person saw that matches
 # the pattern $1; a box shown meanwhile, or the run's end, ends the wait.
 seen() {
   local pattern=$1 limit=$2 t
   for ((t = 0; t < limit * 10; t++)); do
     grep -qE -- "$pattern" "$root/person/seen" 2>/dev/null && return 0
-    if [[ $pattern != '^box '* ]] && grep -q '^box ' "$root/person/seen" 2>/dev/null; then
+    if [[ $pattern != '^box '* ]] && grep '^box ' "$root/person/seen" 2>/dev/null | grep -qvE "$expected_boxes"; then
       fail "a box showed: $(grep '^box ' "$root/person/seen")"
     fi
     kill -0 "$run" 2>/dev/null || fail "scripts/run ended before the person saw /$pattern/"
@@ -111,7 +117,30 @@ second_starts() {
   reply=$(cd "$source_dir" && timeout 30 build/bin/qelvar-automation --product qelvar '{"method":"Get_PC"}' 2>&1)
   [[ $reply == '{"hr":0,"id":1,"out":{"pc":98304,"ret":1}}' ]] ||
     fail "the second scripts/run --desktop's program was not loaded: Get_PC answered $reply"
+  missing_program
   echo "second starts while the desktop runs handed their requests over, carried out, and wrote no settings"
+}
+
+# A second start naming a program that is not there, and a source line:
+# it says that the program was not loaded, and why, and that the source
+# opens, and ends with status 1; the running desktop's box names the file,
+# and once the person has read it the source opens at the line.
+missing_program() {
+  local missing=$root/no-such-program.elf status said
+  (cd "$source_dir" && QT_QPA_PLATFORM=offscreen exec timeout 60 build/bin/qelvar "-LOAD=$missing" \
+    -EDIT=examples/first_program.c+23) </dev/null >"$root/second-out" 2>"$root/second-err"
+  status=$?
+  said=$(cat "$root/second-out" "$root/second-err")
+  ((status == 1)) || fail "a second start with a program that is not there ended with status $status: $said"
+  [[ $said == "qelvar: not loaded: the running instance cannot open the program $missing (No such file or directory); it opens the source $source_dir/examples/first_program.c at line 23" ]] ||
+    fail "a second start with a program that is not there said: $said"
+  expected_boxes="^box Error: ERROR 1551: Can't open the target file $(sed 's/[][\.*^$()+?{}|]/\\&/g' <<<"$missing")\$|$expected_boxes"
+  seen "^box Error: ERROR 1551: Can't open the target file" 30
+  grep '^box Error: ' "$root/person/seen" | grep -qvE "$expected_boxes" &&
+    fail "the running desktop's box did not name the file: $(grep '^box Error: ' "$root/person/seen")"
+  ask "keys Return"
+  seen '^status EDIT: \( ?23, ?1 ?\)$' 30
+  echo "a second start with a program that is not there named it, said the source opens, and ended with status 1"
 }
 
 # run NAME [WORD...]: one start, with the desktop's words, from the main
@@ -119,6 +148,7 @@ second_starts() {
 run_once() {
   local name=$1
   shift
+  expected_boxes=$exit_box
   rm -rf "$root/person"
   mkdir "$root/person"
   (cd "$source_dir" &&
@@ -162,8 +192,10 @@ run_once() {
   run=""
   ((ended == 0)) || fail "$name: scripts/run ended with status $ended after File > Exit"
   [[ $(cat "/proc/$sim/comm" 2>/dev/null) != qelvarsim ]] || fail "$name: the simulator $sim is left running"
-  grep -v '^box Exit: Do you really want to exit?$' "$root/person/seen" | grep '^box ' &&
-    fail "$name: a box showed"
+  grep '^box ' "$root/person/seen" | grep -vE "$expected_boxes" && fail "$name: a box showed"
+  # What the desktop made in the runtime folder goes with it.
+  [[ -z $(find "$XDG_RUNTIME_DIR" -mindepth 1) ]] ||
+    fail "$name: the desktop left in its runtime folder: $(find "$XDG_RUNTIME_DIR" -mindepth 1)"
   grep -q '^scripts/run: building' "$root/err" && fail "$name: scripts/run built something"
   echo "$name: the main window named the program, Get_PC answered, File > Exit ended the run with status 0"
 }

@@ -2,10 +2,13 @@
 // printed by the session compared with what gdb prints for the same file,
 // set, and run to a breakpoint on the simulated target.
 #include "gdb_print_fixture.h"
+#include "tests/support/firmware_program.h"
+#include "tests/support/split_function_source.h"
 #include "session_process_fixture.h"
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -136,6 +139,34 @@ TEST_F(ProgramSession, GlobalsPrintAsGdbPrintsThemAndTheSettingsFileStaysAsItWas
     EXPECT_EQ(afterSet.at("table[1]").decimal, "-77");
     ASSERT_EQ(afterSet.count("wide"), 1u) << out.output;
     EXPECT_EQ(afterSet.at("wide").decimal, "12345");
+}
+
+// `func` lists the two pieces gcc makes of a function at -O2 each with the
+// address its code starts at, as gdb gives the function's
+// locations; a function of one piece is listed by its name alone.
+TEST_F(ProgramSession, FuncTellsThePiecesOfASplitFunctionApartByTheirAddresses) {
+    write("flash.c", kSplitFunctionSource);
+    const std::string compile = "cd " + quoted(folder()) +
+                                " && gcc -m32 -O2 -gdwarf-2 -gstrict-dwarf -nostdlib -static -Wl,-e,main "
+                                "-Wl,-Ttext=0x10000 -Wl,--build-id=none flash.c -o flash.elf 2>/dev/null";
+    if (std::system(compile.c_str()) != 0) FAIL() << "gcc -m32 is not usable";
+    const auto gdb = gdbFunctionLocations(folder() / "flash.elf", "flash_erase");
+    ASSERT_TRUE(gdb) << gdb.error;
+    ASSERT_EQ(gdb.addresses.size(), 2u) << "gcc made no second piece";
+    std::vector<std::string> expected;
+    for (const std::uint32_t at : gdb.addresses) {
+        char line[64];
+        std::snprintf(line, sizeof line, "  flash_erase at %06Xh\n", static_cast<unsigned>(at));
+        expected.emplace_back(line);
+    }
+
+    const auto settings = write("elf.ini", "[OTHER]\nOMF=15\nFMT=3\n");
+    const auto script = write("func.scr", "l flash.elf\nfunc\n");
+    const SessionOutcome out = runSession("--settings " + quoted(settings) + " --script " + quoted(script) + " --strict");
+    ASSERT_EQ(out.status, 0) << out.output;
+    for (const std::string& line : expected) EXPECT_THAT(out.output, HasSubstr(line));
+    EXPECT_THAT(out.output, HasSubstr("  erase_one\n"));
+    EXPECT_THAT(out.output, Not(HasSubstr("  flash_erase\n"))) << "a row that tells no piece";
 }
 
 // What the desktop program keeps: its own profile remembers the definition

@@ -1,3 +1,4 @@
+#include "tests/support/child_end.h"
 // What scripts/run builds before it runs: the programs it starts and the
 // libraries and files they load, and nothing of the tests, for the terminal
 // session nothing of the desktop either; and how it shows that build,
@@ -167,9 +168,9 @@ Shown onATerminal(const fs::path& input) {
         }
     }
     ::close(master);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    shown.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto end = qel::test::waitForChild(child, std::chrono::seconds(60));
+    if (!end.ended) ADD_FAILURE() << end.said;
+    shown.status = end.exitCode();
     return shown;
 }
 
@@ -322,8 +323,9 @@ TEST(RunBuild, TheFirstLineComesBeforeTheFirstStepHasEnded) {
         char buffer[512];
         for (ssize_t got; (got = ::read(err[0], buffer, sizeof buffer)) > 0;) said.append(buffer, std::size_t(got));
         ::close(err[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const auto end = qel::test::waitForChild(child, std::chrono::seconds(60));
+        ASSERT_TRUE(end.ended) << end.said;
+        const int status = end.status;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         if (c.said.empty()) {
             EXPECT_TRUE(silent) << said;

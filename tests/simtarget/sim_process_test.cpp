@@ -12,11 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "tcp_client.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/slowed_process.h"
+#include "tests/support/child_end.h"
 
 namespace qel::sim::test {
 namespace {
@@ -79,6 +81,42 @@ TEST(SimProcess, ServesOneTcpClientAtATimeAndEndsOnSigterm) {
     EXPECT_EQ(sim.terminate(), 0);
 }
 
+// The times the process's threads other than its first (which serves the
+// link) went to sleep: a thread woken for nothing sleeps again.
+long sleepsBesideTheLinkThread(pid_t pid) {
+    long sleeps = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        if (task.path().filename() == std::to_string(pid)) continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sleeps += std::atol(line.c_str() + 24);
+        }
+    }
+    return sleeps;
+}
+
+// A command to a stopped target is answered on the thread that read it,
+// without waking the thread that runs the program: woken for each, it would
+// cost every reply two hand-offs between the threads.
+TEST(SimProcess, CommandsToAStoppedTargetLeaveTheRunningThreadAsleep) {
+    std::string why;
+    auto started = ::qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
+    ASSERT_TRUE(started) << why;
+    const int port = portOf(started->firstLine());
+    ASSERT_GT(port, 0) << started->firstLine();
+    const int fd = connectLocal(port);
+    ASSERT_GE(fd, 0);
+    // The first answer: every thread has started and settled.
+    ASSERT_EQ(exchange(fd, "(00)", 39).size(), 39u);
+    constexpr int kCommands = 300;
+    const long before = sleepsBesideTheLinkThread(started->pid());
+    for (int i = 0; i < kCommands; ++i) ASSERT_EQ(exchange(fd, "(00)", 39).size(), 39u) << "command " << i;
+    const long woken = sleepsBesideTheLinkThread(started->pid()) - before;
+    EXPECT_LT(woken, kCommands / 10) << "the other threads slept " << woken << " times over " << kCommands
+                                     << " commands";
+    ::close(fd);
+}
+
 TEST(SimProcess, EndsOnSigtermWhileAClientIsConnected) {
     std::string why;
     auto started = ::qel::test::SimProcess::start("qelvarsim", {"--tcp", "0", "--kind", "A"}, why);
@@ -134,8 +172,8 @@ TEST(SimProcess, EndsWhenItsParentDies) {
         ::_exit(0);
     }
     ::close(out[1]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(middle, &status, 0), middle);
+    const auto end = qel::test::waitForChild(middle, std::chrono::seconds(60));
+    ASSERT_TRUE(end.ended) << end.said;
     char buffer[256];
     ssize_t n = 1;
     while (n > 0) {
@@ -200,7 +238,8 @@ TEST(SimProcess, ASimulatorHeldStillOutlivesTheEndOfTheShellThatStartedItsTestPr
     ASSERT_EQ(::qel::test::processState(sim), 'T') << "the simulator was never stopped";
     // The shell goes: the hang-up, if any, has been sent by the time it can be reaped.
     ASSERT_EQ(::write(toShell[1], "x", 1), 1);
-    ASSERT_EQ(::waitpid(shell, nullptr, 0), shell);
+    const auto shellEnd = qel::test::waitForChild(shell, std::chrono::seconds(60));
+    ASSERT_TRUE(shellEnd.ended) << shellEnd.said;
     EXPECT_EQ(::qel::test::processState(sim), 'T') << "the simulator held still was let go (the letter is its state)";
     ::kill(sim, SIGCONT);
     // The program ends with its pipe, and with it the simulator, which

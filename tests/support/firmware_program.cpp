@@ -7,8 +7,10 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 namespace qel::test {
 namespace fs = std::filesystem;
@@ -78,17 +80,23 @@ const char* firmwareLevelFlag(FirmwareLevel level) {
 
 fs::path firmwareSources() { return fs::path(QELVAR_SOURCE_DIR) / "tests" / "support" / "firmware"; }
 
-const FirmwareProgram& firmwareProgram(FirmwareLevel level, FirmwareNaming naming) {
-    static std::map<std::pair<FirmwareLevel, FirmwareNaming>, FirmwareProgram> built;
-    const auto key = std::make_pair(level, naming);
+const FirmwareProgram& firmwareProgram(FirmwareLevel level, FirmwareNaming naming, FirmwareDwarf dwarf) {
+    static std::map<std::tuple<FirmwareLevel, FirmwareNaming, FirmwareDwarf>, FirmwareProgram> built;
+    const auto key = std::make_tuple(level, naming, dwarf);
     if (auto it = built.find(key); it != built.end()) return it->second;
     const std::string flag = firmwareLevelFlag(level);
     static const char* const kNamingSuffix[] = {"", "-parent", "-absolute"};
     FirmwareProgram program;
-    program.path = folder().path / ("firmware" + flag + kNamingSuffix[static_cast<int>(naming)] + ".elf");
+    const bool strict = dwarf == FirmwareDwarf::Strict;
+    program.path = folder().path / ("firmware" + flag + kNamingSuffix[static_cast<int>(naming)] +
+                                    (strict ? "" : "-gcc") + ".elf");
     // The example's flags: a freestanding program at the target's addresses.
-    std::string command = "gcc -m32 " + flag +
-                          " -gdwarf-2 -gstrict-dwarf -fno-pie -no-pie -fno-asynchronous-unwind-tables"
+    // Strict DWARF 2 cannot tell where a unit whose code lies in two
+    // sections is, and gcc then writes its location lists against the wrong
+    // base; such a build keeps each function's code in one piece.
+    std::string command = "gcc -m32 " + flag + " -gdwarf-2" +
+                          (strict ? " -gstrict-dwarf -fno-reorder-blocks-and-partition" : "") +
+                          " -fno-pie -no-pie -fno-asynchronous-unwind-tables"
                           " -ffreestanding -nostdlib -static -Wl,-e,main -Wl,-Ttext=0x10000 -Wl,--build-id=none";
     const fs::path sources = firmwareSources();
     for (const char* unit : kUnits) {
@@ -148,6 +156,22 @@ GdbAnswers askGdb(const fs::path& program, const std::vector<std::string>& comma
         result.error = "gdb answered " + std::to_string(result.answers.size()) + " of " +
                        std::to_string(commands.size()) + " commands: " + errorText;
     return result;
+}
+
+GdbLocations gdbFunctionLocations(const fs::path& program, const std::string& function) {
+    GdbLocations locations;
+    const GdbAnswers gdb = askGdb(program, {"break " + function, "info breakpoints"});
+    if (!gdb) {
+        locations.error = gdb.error;
+        return locations;
+    }
+    // "1       breakpoint     keep y   0x00010030 in flash_erase at flash.c:8", or one
+    // "1.1 ... 0x... in ..." row a location.
+    const std::regex row("0x([0-9a-f]+) in " + function + " at ");
+    for (std::sregex_iterator m(gdb.answers[1].begin(), gdb.answers[1].end(), row), end; m != end; ++m)
+        locations.addresses.push_back(static_cast<std::uint32_t>(std::stoul((*m)[1], nullptr, 16)));
+    if (locations.addresses.empty()) locations.error = "gdb gave no location: " + gdb.answers[1];
+    return locations;
 }
 
 StatementRows statementRows(const fs::path& program) {

@@ -23,7 +23,12 @@ const char* firmwareLevelFlag(FirmwareLevel level);
 // CMake names them.
 enum class FirmwareNaming { Own, FromParent, Absolute };
 
-// The program built once per process, level and naming, in a folder removed at exit;
+// Which DWARF the compiler writes: version 2's own forms only, or what gcc
+// writes by default beside -gdwarf-2 (range lists for a function it splits,
+// entry addresses, views), as a user's build gives.
+enum class FirmwareDwarf { Strict, GccDefault };
+
+// The program built once per process, level, naming and DWARF, in a folder removed at exit;
 // `error` says what the compiler said when it could not be built (no gcc,
 // no 32-bit support), and a test that needs the program fails with it.
 struct FirmwareProgram {
@@ -31,7 +36,8 @@ struct FirmwareProgram {
     std::string error;
     explicit operator bool() const { return error.empty(); }
 };
-const FirmwareProgram& firmwareProgram(FirmwareLevel level, FirmwareNaming naming = FirmwareNaming::Own);
+const FirmwareProgram& firmwareProgram(FirmwareLevel level, FirmwareNaming naming = FirmwareNaming::Own,
+                                       FirmwareDwarf dwarf = FirmwareDwarf::Strict);
 
 // The folder of the program's C files.
 std::filesystem::path firmwareSources();
@@ -45,6 +51,16 @@ struct GdbAnswers {
     explicit operator bool() const { return error.empty(); }
 };
 GdbAnswers askGdb(const std::filesystem::path& program, const std::vector<std::string>& commands);
+
+// The addresses gdb gives for the locations of a breakpoint on the function
+// (one per piece of code the function has), in gdb's order; `error` says
+// why there are none.
+struct GdbLocations {
+    std::vector<std::uint32_t> addresses;
+    std::string error;
+    explicit operator bool() const { return error.empty(); }
+};
+GdbLocations gdbFunctionLocations(const std::filesystem::path& program, const std::string& function);
 
 // The addresses of the statement rows of the file's line table, in order
 // and each once, as objdump decodes them; `error` says why there are none.

@@ -35,7 +35,7 @@ inline constexpr std::uint32_t sibling = 0x01, location = 0x02, name = 0x03, stm
                                specification = 0x47, use_location = 0x4a,
                                variable_parameter = 0x4b, virtuality = 0x4c,
                                vtable_elem_location = 0x4d, string_length = 0x19,
-                               MIPS_linkage_name = 0x2007;
+                               entry_pc = 0x52, ranges = 0x55, MIPS_linkage_name = 0x2007;
 }
 
 namespace tag {

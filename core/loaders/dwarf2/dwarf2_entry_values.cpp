@@ -46,6 +46,32 @@ Location location(Dwarf2State& s, std::uint32_t form) {
     return found;
 }
 
+std::optional<std::uint64_t> constValue(Dwarf2State& s, std::uint32_t form) {
+    if (form == dw::form::data8) {
+        const std::uint64_t first = s.info.u32();
+        const std::uint64_t second = s.info.u32();
+        return s.info.order() == ByteOrder::Little ? first | second << 32 : first << 32 | second;
+    }
+    if (form == dw::form::udata) return s.info.uleb128();
+    std::int32_t constant = 0;
+    if (Dwarf2_ReadConstant(s, form, constant)) return static_cast<std::uint64_t>(std::int64_t{constant});
+    std::span<const std::uint8_t> block;
+    if (Dwarf2_ReadBlock(s, form, block)) {
+        if (block.empty() || block.size() > 8) return std::nullopt;
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < block.size(); ++i) {
+            if (s.info.order() == ByteOrder::Little)
+                value |= std::uint64_t{block[i]} << (8 * i);
+            else
+                value = value << 8 | block[i];
+        }
+        return value;
+    }
+    std::string_view text;
+    need(s, Dwarf2_ReadString(s, form, text));
+    return std::nullopt;
+}
+
 void drop(Dwarf2State& s, Dwarf2AttrClass cls, std::uint32_t form) { need(s, Dwarf2_ReadByClass(s, cls, form)); }
 
 void skip(Dwarf2State& s, std::uint32_t form) { Dwarf2_SkipValue(s, form); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -32,6 +33,12 @@ struct Location {
     bool empty() const { return !isList && block.empty(); }
 };
 Location location(Dwarf2State& s, std::uint32_t form);
+// A constant's value (DW_AT_const_value) as the number its object holds: a
+// constant form's value (sign-extended; the type's size cuts it again),
+// DW_FORM_data8's eight bytes, or a block of at most eight bytes in the
+// file's byte order. Nothing for a text or a longer block, which is read
+// and dropped.
+std::optional<std::uint64_t> constValue(Dwarf2State& s, std::uint32_t form);
 // Reads and drops a value of the class.
 void drop(Dwarf2State& s, Dwarf2AttrClass cls, std::uint32_t form);
 // Reads and drops an attribute the handler does not name.

@@ -12,10 +12,6 @@ namespace qel::core::loaders {
 
 namespace {
 
-// Read-aheads inside read-aheads (an inlined function inlined in turn into
-// the abstract instance of another) nest no deeper than this.
-constexpr std::size_t kMaxNesting = 64;
-
 // The offsets of the unit entry's children, found by passing over the
 // entries' values without reading them. A unit that cannot be passed over
 // this way ends the list where it stops: the walk itself reports its fault.
@@ -106,7 +102,7 @@ bool Dwarf2_ReadReferenced(Dwarf2State& s, std::uint32_t id, std::uint32_t from)
     if (ahead.read.count(top)) return true;
     // The entry that asked lies inside this top (a reference into its own
     // function), or the top is on its way already.
-    if (top <= from || ahead.reading.count(top) || ahead.reading.size() >= kMaxNesting) return false;
+    if (top <= from || ahead.reading.count(top) || ahead.reading.size() >= kDwarf2MaxReadAheadNesting) return false;
 
     WalkPlace place(s);
     s.info.seek(top);

@@ -7,6 +7,7 @@
 // the walk passes over it when it comes to it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
@@ -17,6 +18,10 @@
 #include "core/loaders/dwarf2/dwarf2_state.h"
 
 namespace qel::core::loaders {
+
+// Read-aheads inside read-aheads (an inlined function inlined in turn into
+// the abstract instance of another) nest no deeper than this.
+inline constexpr std::size_t kDwarf2MaxReadAheadNesting = 64;
 
 // What the current unit's read-ahead knows; reset at each unit.
 struct Dwarf2ReadAhead {

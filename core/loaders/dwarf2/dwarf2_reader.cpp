@@ -138,6 +138,7 @@ bool Dwarf2_Load(const Dwarf2Sections& sections, ElfLoadServices& services) {
     s.abbrev = SectionCursor(sections.abbrev, sections.order);
     s.str = sections.str;
     s.loc = sections.loc;
+    s.ranges = sections.ranges;
 
     typeSharing().reset();
     dwarf2ReadAhead().beginUnit(nullptr);

@@ -20,6 +20,7 @@ struct Dwarf2Sections {
     std::span<const std::uint8_t> str;
     std::span<const std::uint8_t> line;
     std::span<const std::uint8_t> loc;
+    std::span<const std::uint8_t> ranges;
     bool hasAbbrev = false;
     bool hasInfo = false;
     bool hasLine = false;

@@ -36,6 +36,7 @@ struct Dwarf2State {
     SectionCursor abbrev;
     std::span<const std::uint8_t> str;
     std::span<const std::uint8_t> loc;
+    std::span<const std::uint8_t> ranges;
     // The current unit's base address, which its location lists' addresses
     // are relative to.
     std::uint32_t unitBase = 0;

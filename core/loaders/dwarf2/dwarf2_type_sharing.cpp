@@ -8,6 +8,7 @@
 #include "core/cppdb/type_alias_sink.h"
 #include "core/loaders/dwarf2/dwarf2_codes.h"
 #include "core/loaders/dwarf2/dwarf2_records.h"
+#include "core/loaders/dwarf2/dwarf2_shape_writer.h"
 #include "core/loaders/dwarf2/dwarf2_values.h"
 #include "core/loaders/load_error.h"
 
@@ -17,174 +18,6 @@ namespace {
 
 bool sharingSwitch = true;
 
-// Entries a canonical text may visit: a definition that reaches further is
-// read in full, so a hostile file cannot make the comparison expensive.
-constexpr std::uint32_t kMaxVisits = 4096;
-// Candidates that link to each other, directly or not, compared as one.
-constexpr std::size_t kMaxGroup = 1024;
-
-// The source position of a definition says nothing about what it builds.
-bool leftOut(std::uint32_t attribute) {
-    return attribute == dw::at::sibling || attribute == dw::at::decl_file || attribute == dw::at::decl_line ||
-           attribute == dw::at::decl_column;
-}
-
-// Writes the shape of a candidate.
-class ShapeWriter {
-public:
-    ShapeWriter(Dwarf2State& s, const Dwarf2AbbrevTable& table, Dwarf2TypeSharing::Shape& shape)
-        : s_(s), table_(table), shape_(shape) {
-        shape_.text.reserve(1024);
-        visited_.reserve(64);
-    }
-
-    // False when the candidate may not be shared.
-    bool root(std::uint32_t offset) {
-        try {
-            if (!entry(offset, Role::Root, shape_.end)) return false;
-            shape_.pieces.insert(shape_.pieces.begin(), {offset, shape_.end - offset});
-            return true;
-        } catch (const SectionOverrun&) {
-        } catch (const CLoadError&) {
-        }
-        return false;
-    }
-
-private:
-    // Root: the candidate; Member: one of its children (members and
-    // enumerators only, without children of their own); Referenced: an entry
-    // an attribute names; Inner: a child of a referenced entry.
-    enum class Role { Root, Member, Referenced, Inner };
-
-    void put(char c) { shape_.text.push_back(c); }
-    void word(std::uint32_t v) {
-        const char bytes[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
-        shape_.text.append(bytes, 4);
-    }
-
-    // A shape visits tens of entries: a search along them beats a hash table.
-    std::optional<std::uint32_t> visitIndex(std::uint32_t offset) const {
-        for (std::size_t i = 0; i < visited_.size(); ++i)
-            if (visited_[i] == offset) return static_cast<std::uint32_t>(i);
-        return std::nullopt;
-    }
-
-    const Dwarf2AbbrevEntry* abbrevAt(std::uint32_t offset) {
-        s_.info.seek(offset);
-        const std::uint32_t code = s_.info.uleb128();
-        return code == 0 || code >= table_.size() ? nullptr : &table_[code];
-    }
-
-    bool entry(std::uint32_t offset, Role role, std::uint32_t& end) {
-        if (++visits_ > kMaxVisits) return false;
-        if (role == Role::Referenced) {
-            if (const auto at = visitIndex(offset)) {
-                put('B');
-                word(*at);
-                return true;
-            }
-            // Only entries of this unit are written out.
-            if (offset < s_.unitOffset || offset >= s_.unitEnd) return false;
-            const Dwarf2AbbrevEntry* named = abbrevAt(offset);
-            if (!named) return false;
-            if (Dwarf2TypeSharing::candidate(*named)) {
-                put('G');
-                word(static_cast<std::uint32_t>(shape_.links.size()));
-                shape_.links.push_back(offset);
-                return true;
-            }
-        } else if (visitIndex(offset)) {
-            return false;
-        }
-        visited_.push_back(offset);
-        const Dwarf2AbbrevEntry* abbrev = abbrevAt(offset);
-        if (!abbrev) return false;
-        if (role == Role::Member &&
-            ((abbrev->tag != dw::tag::member && abbrev->tag != dw::tag::enumerator) || abbrev->hasChildren))
-            return false;
-        if (role == Role::Root || role == Role::Member) shape_.subtree.push_back(offset);
-        else shape_.referenced.push_back(offset);
-        put('D');
-        word(abbrev->tag);
-        put(abbrev->hasChildren ? 1 : 0);
-        for (const Dwarf2AttrSpec& spec : abbrev->specs) {
-            if (leftOut(spec.attribute)) {
-                if (!Dwarf2_SkipForm(s_, spec.form)) return false;
-                continue;
-            }
-            put('a');
-            word(spec.attribute);
-            if (!value(spec, role)) return false;
-        }
-        std::uint32_t at = static_cast<std::uint32_t>(s_.info.offset());
-        if (abbrev->hasChildren) {
-            const Role childRole = role == Role::Root ? Role::Member : Role::Inner;
-            for (;;) {
-                if (at >= s_.unitEnd) return false;
-                s_.info.seek(at);
-                if (s_.info.uleb128() == 0) {
-                    at = static_cast<std::uint32_t>(s_.info.offset());
-                    break;
-                }
-                if (!entry(at, childRole, at)) return false;
-            }
-            put('E');
-        }
-        end = at;
-        return true;
-    }
-
-    bool value(const Dwarf2AttrSpec& spec, Role role) {
-        std::uint32_t reference = 0;
-        std::string_view string;
-        std::span<const std::uint8_t> block;
-        if (Dwarf2_ReadReference(s_, spec.form, reference)) {
-            const std::size_t next = s_.info.offset();
-            const std::size_t written = shape_.referenced.size();
-            std::uint32_t end = 0;
-            put('r');
-            if (!entry(reference, Role::Referenced, end)) return false;
-            // Written out (not a link or a step back): its bytes are a piece.
-            if (shape_.referenced.size() > written) shape_.pieces.emplace_back(reference, end - reference);
-            s_.info.seek(next);
-            return true;
-        }
-        if (Dwarf2_ReadString(s_, spec.form, string)) {
-            if (role == Role::Root && spec.attribute == dw::at::name) shape_.name = string;
-            put('s');
-            shape_.text.append(string);
-            put('\0');
-            return true;
-        }
-        if (Dwarf2_ReadBlock(s_, spec.form, block)) {
-            put('b');
-            word(static_cast<std::uint32_t>(block.size()));
-            shape_.text.append(reinterpret_cast<const char*>(block.data()), block.size());
-            return true;
-        }
-        // Constants, flags and addresses by their form and value: a handler
-        // may read the same bytes differently by form.
-        std::uint32_t unsignedValue = 0;
-        std::int32_t signedValue = 0;
-        put('c');
-        word(spec.form);
-        if (Dwarf2_ReadUnsigned(s_, spec.form, unsignedValue) || Dwarf2_ReadAddress(s_, spec.form, unsignedValue)) {
-            word(unsignedValue);
-            return true;
-        }
-        if (Dwarf2_ReadConstant(s_, spec.form, signedValue) || Dwarf2_ReadFlag(s_, spec.form, signedValue)) {
-            word(static_cast<std::uint32_t>(signedValue));
-            return true;
-        }
-        return false;
-    }
-
-    Dwarf2State& s_;
-    const Dwarf2AbbrevTable& table_;
-    Dwarf2TypeSharing::Shape& shape_;
-    std::vector<std::uint32_t> visited_;  // in the order visited
-    std::uint32_t visits_ = 0;
-};
 
 // The repeat's entries mapped onto the first definition's, runs of equal
 // distance as one range.
@@ -206,6 +39,9 @@ std::vector<cppdb::IdRange> aliasRanges(const std::vector<std::uint32_t>& repeat
 
 }  // namespace
 
+Dwarf2TypeSharing::Dwarf2TypeSharing() : visits_(std::make_unique<Dwarf2ShapeVisits>()) {}
+Dwarf2TypeSharing::~Dwarf2TypeSharing() = default;
+
 void setDwarf2TypeSharing(bool on) { sharingSwitch = on; }
 bool dwarf2TypeSharing() { return sharingSwitch; }
 
@@ -213,27 +49,44 @@ void Dwarf2TypeSharing::reset() {
     definitions_.clear();
     byText_.clear();
     byPlace_.clear();
+    byName_.clear();
+    movedViews_.clear();
+    movedFound_.clear();
+    movedPieces_.clear();
     abbreviationTables_.clear();
     shapes_.clear();
+    shapePool_.clear();
+    shapesUsed_ = 0;
+    visits_->forgetPieces();
     settled_.clear();
     aliasedReferences_.clear();
+    aliasedFrom_ = kNoUnit;
     sink_ = nullptr;
 }
 
 void Dwarf2TypeSharing::beginUnit(const Dwarf2AbbrevTable& table) {
     shapes_.clear();
+    shapesUsed_ = 0;
+    visits_->forgetPieces();
+    movedFound_.clear();
+    movedPieces_.clear();
     settled_.clear();
     aliasedReferences_.clear();
+    aliasedFrom_ = kNoUnit;
     if (!sink_) return;
     // Units whose abbreviations are the same read the same bytes the same way.
-    std::string content;
+    std::string& content = abbreviationContent_;
+    content.clear();
     for (const Dwarf2AbbrevEntry& entry : table) {
         content.append(reinterpret_cast<const char*>(&entry.tag), sizeof entry.tag);
         content.push_back(entry.hasChildren ? 1 : 0);
         for (const Dwarf2AttrSpec& spec : entry.specs) content.append(reinterpret_cast<const char*>(&spec), sizeof spec);
         content.push_back('|');
     }
-    abbreviations_ = abbreviationTables_.try_emplace(std::move(content), abbreviationTables_.size() + 1).first->second;
+    const auto known = abbreviationTables_.find(content);
+    abbreviations_ = known != abbreviationTables_.end()
+                         ? known->second
+                         : abbreviationTables_.emplace(content, abbreviationTables_.size() + 1).first->second;
 }
 
 namespace {
@@ -292,20 +145,22 @@ bool Dwarf2TypeSharing::candidate(const Dwarf2AbbrevEntry& entry) {
 
 const Dwarf2TypeSharing::Shape& Dwarf2TypeSharing::shapeOf(Dwarf2State& s, const Dwarf2AbbrevTable& table,
                                                            std::uint32_t offset) {
-    const auto [it, fresh] = shapes_.try_emplace(offset);
+    const auto [it, fresh] = shapes_.try_emplace(offset, shapesUsed_);
     if (fresh) {
-        const std::size_t resume = s.info.offset();
-        it->second.valid = ShapeWriter(s, table, it->second).root(offset);
-        s.info.seek(resume);
+        if (shapesUsed_ == shapePool_.size()) shapePool_.emplace_back();
+        Dwarf2_WriteShape(s, table, *visits_, offset, shapePool_[shapesUsed_++]);
     }
-    return it->second;
+    return shapePool_[it->second];
 }
 
 // Whether every candidate the entry links to, directly or not, may be
 // shared; a group too large to compare is not.
 bool Dwarf2TypeSharing::groupValid(Dwarf2State& s, const Dwarf2AbbrevTable& table, std::uint32_t offset) {
-    std::unordered_map<std::uint32_t, bool> seen{{offset, true}};
-    std::vector<std::uint32_t> work{offset};
+    std::unordered_set<std::uint32_t>& seen = groupSeen_;
+    std::vector<std::uint32_t>& work = groupWork_;
+    seen.clear();
+    seen.insert(offset);
+    work.assign(1, offset);
     while (!work.empty()) {
         const std::uint32_t at = work.back();
         work.pop_back();
@@ -313,7 +168,7 @@ bool Dwarf2TypeSharing::groupValid(Dwarf2State& s, const Dwarf2AbbrevTable& tabl
         const Shape& shape = shapeOf(s, table, at);
         if (!shape.valid) return false;
         for (const std::uint32_t link : shape.links)
-            if (seen.emplace(link, true).second) work.push_back(link);
+            if (seen.insert(link).second) work.push_back(link);
         if (seen.size() > kMaxGroup) return false;
     }
     return true;
@@ -342,7 +197,10 @@ std::optional<std::uint32_t> Dwarf2TypeSharing::findDefinition(Dwarf2State& s, c
     for (auto it = from; it != to; ++it) {
         Assumed assumed;
         if (!repeats(s, table, offset, it->second, assumed)) continue;
-        for (const auto& [entry, definition] : assumed) settled_[entry] = {definition, false};
+        for (const auto& [entry, definition] : assumed) {
+            settled_[entry] = {definition, false};
+            addMovedView(s, shapeOf(s, table, entry), definition);
+        }
         return it->second;
     }
     return std::nullopt;
@@ -365,6 +223,7 @@ std::uint32_t Dwarf2TypeSharing::define(Dwarf2State& s, const Dwarf2AbbrevTable&
     d.end = shape.end;
     d.name = std::string(shape.name);
     definitions_.push_back(std::move(d));
+    addMovedView(s, shape, number);
     byPlace_[placeKey(abbreviations_, offset - s.unitOffset)].push_back(number);
     settled_[offset] = {number, true};
     // The candidates it links to are settled too: as repeats where they
@@ -380,6 +239,16 @@ std::uint32_t Dwarf2TypeSharing::define(Dwarf2State& s, const Dwarf2AbbrevTable&
     return number;
 }
 
+bool Dwarf2TypeSharing::aliased(std::uint32_t id) const {
+    if (id >= aliasedFrom_ && id - aliasedFrom_ < aliasedInUnit_.size()) return aliasedInUnit_[id - aliasedFrom_];
+    return aliasedReferences_.count(id) != 0;
+}
+
+void Dwarf2TypeSharing::markAliased(std::uint32_t id) {
+    if (id >= aliasedFrom_ && id - aliasedFrom_ < aliasedInUnit_.size()) aliasedInUnit_[id - aliasedFrom_] = true;
+    else aliasedReferences_.insert(id);
+}
+
 std::optional<std::uint32_t> Dwarf2TypeSharing::alias(std::uint32_t offset, const Settled& settled) {
     const Definition& d = definitions_[settled.definition];
     std::vector<cppdb::IdRange> ranges;
@@ -390,9 +259,27 @@ std::optional<std::uint32_t> Dwarf2TypeSharing::alias(std::uint32_t offset, cons
     const auto addReferenced = [&](std::uint32_t id, std::uint32_t target) {
         // Each on its own: the ids between two of them are other entries,
         // compared with nothing.
-        if (!aliasedReferences_.count(id)) ranges.push_back({id, id + 1, target});
+        if (!aliased(id)) ranges.push_back({id, id + 1, target});
     };
-    if (settled.laidOut) {
+    if (settled.moved) {
+        // Laid out as the definition elsewhere: its own entries the
+        // definition's moved by the distance between the two, the written-out
+        // ones where the comparison found them.
+        const auto found = movedFound_.find(offset);
+        if (found == movedFound_.end()) return std::nullopt;
+        const MovedView& view = movedViews_[found->second.view];
+        const std::uint32_t* pieces = movedPieces_.data() + found->second.pieces;
+        if (view.referenced.size() != d.referenced.size() || view.subtree.size() != d.ids.size())
+            return std::nullopt;
+        end = offset + view.pieces.front().second;
+        name = d.name.c_str();
+        std::vector<std::uint32_t>& subtree = aliasSubtree_;
+        subtree.clear();
+        for (const std::uint32_t place : view.subtree) subtree.push_back(offset + place);
+        ranges = aliasRanges(subtree, d.ids);
+        for (std::size_t i = 0; i < d.referenced.size(); ++i)
+            addReferenced(pieces[view.referenced[i].first] + view.referenced[i].second, d.referenced[i]);
+    } else if (settled.laidOut) {
         // Laid out as the definition: its entries are the definition's moved
         // by the distance between the two.
         const std::uint32_t shift = offset - d.ids.front();
@@ -401,7 +288,7 @@ std::optional<std::uint32_t> Dwarf2TypeSharing::alias(std::uint32_t offset, cons
         ranges.push_back({offset, end, d.ids.front()});
         for (const std::uint32_t id : d.referenced) addReferenced(id + shift, id);
     } else {
-        const Shape& shape = shapes_.at(offset);
+        const Shape& shape = shapePool_[shapes_.at(offset)];
         if (d.ids.size() != shape.subtree.size() || d.referenced.size() != shape.referenced.size())
             return std::nullopt;
         end = shape.end;
@@ -411,7 +298,7 @@ std::optional<std::uint32_t> Dwarf2TypeSharing::alias(std::uint32_t offset, cons
     }
     if (!sink_->AliasType(name, offset, ranges)) return std::nullopt;
     for (const cppdb::IdRange& range : ranges)
-        if (range.high == range.low + 1) aliasedReferences_.insert(range.low);
+        if (range.high == range.low + 1) markAliased(range.low);
     Dwarf2_Trace("\talias type: ");
     return end;
 }
@@ -419,8 +306,12 @@ std::optional<std::uint32_t> Dwarf2TypeSharing::alias(std::uint32_t offset, cons
 std::optional<std::uint32_t> Dwarf2TypeSharing::offer(Dwarf2State& s, const Dwarf2AbbrevTable& table,
                                                       const Dwarf2AbbrevEntry& entry, std::uint32_t entryOffset) {
     if (!sink_ || !candidate(entry)) return std::nullopt;
+    if (aliasedFrom_ != s.unitOffset) {
+        aliasedFrom_ = s.unitOffset;
+        aliasedInUnit_.assign(s.unitEnd - s.unitOffset, false);
+    }
     const std::size_t resume = s.info.offset();
-    if (!settled_.count(entryOffset) && !findLaidOut(s, entryOffset)) {
+    if (!settled_.count(entryOffset) && !findLaidOut(s, entryOffset) && !findMoved(s, table, entryOffset)) {
         const bool shared = groupValid(s, table, entryOffset);
         if (shared && !findDefinition(s, table, entryOffset)) define(s, table, entryOffset);
         s.info.seek(resume);

@@ -21,6 +21,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +36,8 @@
 
 namespace qel::core::loaders {
 
+class Dwarf2ShapeVisits;
+
 // Whether loads share repeated types (on unless switched off); the switch
 // lets the same program be read both ways and compared.
 void setDwarf2TypeSharing(bool on);
@@ -41,6 +45,11 @@ bool dwarf2TypeSharing();
 
 class Dwarf2TypeSharing {
 public:
+    Dwarf2TypeSharing();
+    ~Dwarf2TypeSharing();
+    Dwarf2TypeSharing(const Dwarf2TypeSharing&) = delete;
+    Dwarf2TypeSharing& operator=(const Dwarf2TypeSharing&) = delete;
+
     // Forgets every definition: a new load starts.
     void reset();
     // A new unit starts (its abbreviations are `table`): its entries are
@@ -62,6 +71,19 @@ public:
     // Whether an entry at the top of a unit may be offered.
     static bool candidate(const Dwarf2AbbrevEntry& entry);
 
+    // A field of a shape's bytes that a repeat in another unit may hold
+    // otherwise: a reference (to the entry written out as a piece, to an
+    // entry visited before, to a linked candidate, or one the text leaves
+    // out) or a string kept in .debug_str.
+    struct Field {
+        enum class Kind : std::uint8_t { LeftOut, String, Out, Back, Link };
+        std::uint32_t at = 0;  // its first byte's offset in .debug_info
+        Kind kind = Kind::LeftOut;
+        std::uint32_t form = 0;
+        // Out: the piece; Back: the visit; Link: the link.
+        std::uint32_t arg = 0;
+    };
+
     // A candidate of this unit as the comparison sees it.
     struct Shape {
         bool valid = false;
@@ -75,9 +97,55 @@ public:
         // The byte ranges its text was written from: the candidate with its
         // children, and each written-out entry with its own.
         std::vector<std::pair<std::uint32_t, std::uint32_t>> pieces;
+        // The fields of the pieces in the order the text read them, and the
+        // entries in the order it visited them.
+        std::vector<Field> fields;
+        std::vector<std::uint32_t> visits;
     };
 
 private:
+    // Candidates that link to each other, directly or not, compared as one.
+    static constexpr std::size_t kMaxGroup = 1024;
+
+    // A field of a definition by its piece and its place in it.
+    struct PlacedField {
+        Field::Kind kind = Field::Kind::LeftOut;
+        std::uint32_t form = 0;
+        std::uint32_t piece = 0;
+        std::uint32_t place = 0;
+        // Out: the piece it names; Link: the link; Back: the piece and the
+        // place of the entry it names.
+        std::uint32_t arg = 0;
+        std::uint32_t argPlace = 0;
+    };
+    // A definition as a unit of one abbreviation table lays it out: its
+    // own, or that of a repeat found by its shape. A repeat elsewhere in a
+    // unit is checked against it (dwarf2_moved_repeats.cpp).
+    struct MovedView {
+        std::uint32_t definition = 0;
+        std::uint32_t abbreviations = 0;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> pieces;  // as in the shape
+        std::string bytes;                                   // the pieces' bytes
+        bool ownBytes = true;  // else they are the definition's, laid out the same
+        std::vector<PlacedField> fields;                     // in the order the text read them
+        // Each piece's fields as place and width, and its entries by their
+        // place in it, piece after piece (piece p's from the p-th start on).
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> skips;
+        std::vector<std::uint32_t> skipsFrom;
+        std::vector<std::uint32_t> entryPlaces;
+        std::vector<std::uint32_t> entriesFrom;
+        std::vector<std::uint32_t> pieceBytes;                // where each piece starts in bytes
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> referenced;  // piece and place of each
+        std::vector<std::uint32_t> subtree;                  // place of each in the first piece
+    };
+    // A repeat found laid out as a view: the view, and where the offsets of
+    // the repeat's pieces begin in movedPieces_.
+    struct MovedFind {
+        std::uint32_t view = 0;
+        std::uint32_t pieces = 0;
+    };
+    using MovedFinds = std::vector<std::pair<std::uint32_t, MovedFind>>;
+
     struct Definition {
         const std::string* text = nullptr;
         std::vector<std::uint32_t> links;  // definition numbers
@@ -93,11 +161,14 @@ private:
         std::vector<std::uint32_t> linkOffsets;
         std::uint32_t end = 0;
         std::string name;
+        // The abbreviation tables its moved views are laid out for.
+        std::vector<std::uint32_t> movedViews;
     };
     struct Settled {
         std::uint32_t definition = 0;
         bool first = false;  // read in full, as the definition itself
         bool laidOut = false;  // a repeat found byte for byte, without a shape
+        bool moved = false;    // a repeat laid out as the definition elsewhere, without a shape
     };
     using Assumed = std::unordered_map<std::uint32_t, std::uint32_t>;
 
@@ -110,21 +181,58 @@ private:
     std::optional<std::uint32_t> alias(std::uint32_t offset, const Settled& settled);
     bool laidOutAlike(const Dwarf2State& s, std::uint32_t offset, std::uint32_t definition, Assumed& assumed);
     bool findLaidOut(const Dwarf2State& s, std::uint32_t offset);
+    // Keeps the shape's layout as a view of the definition, once for each
+    // abbreviation table.
+    void addMovedView(const Dwarf2State& s, const Shape& shape, std::uint32_t definition);
+    static std::string movedKey(std::uint32_t abbreviations, std::string_view name);
+    bool movedAlike(const Dwarf2State& s, std::uint32_t offset, std::uint32_t definition, Assumed& assumed,
+                    MovedFinds& finds);
+    bool movedViewAlike(const Dwarf2State& s, std::uint32_t offset, std::uint32_t view, Assumed& assumed,
+                        MovedFinds& finds);
+    bool findMoved(const Dwarf2State& s, const Dwarf2AbbrevTable& table, std::uint32_t offset);
 
     cppdb::TypeAliasSink* sink_ = nullptr;
     std::vector<Definition> definitions_;
     std::unordered_multimap<std::string, std::uint32_t> byText_;
-    // This unit's candidates: their shapes, and those settled as a first
+    // This unit's candidates: their shapes (by their place in shapePool_,
+    // whose first shapesUsed_ shapes are this unit's and whose others keep
+    // their room for the next units), and those settled as a first
     // definition or a repeat.
-    std::unordered_map<std::uint32_t, Shape> shapes_;
+    std::unordered_map<std::uint32_t, std::size_t> shapes_;
+    std::deque<Shape> shapePool_;
+    std::size_t shapesUsed_ = 0;
+    std::unique_ptr<Dwarf2ShapeVisits> visits_;
     std::unordered_map<std::uint32_t, Settled> settled_;
-    // Written-out entries of this unit already given an alias.
+    // Written-out entries of this unit already given an alias: those of
+    // the unit by their place in it, from aliasedFrom_ on, any others in the
+    // set.
+    static constexpr std::uint32_t kNoUnit = ~0u;
+    bool aliased(std::uint32_t id) const;
+    void markAliased(std::uint32_t id);
+    std::vector<bool> aliasedInUnit_;
+    std::uint32_t aliasedFrom_ = kNoUnit;
     std::unordered_set<std::uint32_t> aliasedReferences_;
     // Abbreviation tables by their content, and the current unit's.
     std::unordered_map<std::string, std::uint32_t> abbreviationTables_;
+    std::string abbreviationContent_;  // the current unit's, as the key is made
+    // The candidates a group check met and has yet to look at.
+    std::unordered_set<std::uint32_t> groupSeen_;
+    std::vector<std::uint32_t> groupWork_;
     std::uint32_t abbreviations_ = 0;
     // Definitions by their abbreviation table and their place in their unit.
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> byPlace_;
+    // Definitions by their abbreviation table and name, and the written-out
+    // entries of this unit's repeats found laid out elsewhere, in the order
+    // of their definitions'.
+    std::vector<MovedView> movedViews_;
+    std::unordered_map<std::string, std::vector<std::uint32_t>> byName_;  // view numbers
+    std::unordered_map<std::uint32_t, MovedFind> movedFound_;
+    // This unit's repeats' piece offsets, and the links a comparison has
+    // yet to follow (both reused from comparison to comparison).
+    std::vector<std::uint32_t> movedPieces_;
+    std::vector<std::uint32_t> movedLinks_;
+    MovedFinds movedPending_;
+    std::vector<std::uint32_t> aliasSubtree_;
 };
 
 }  // namespace qel::core::loaders

@@ -1,5 +1,6 @@
 // Compilation units and the unnamed block scopes inside them.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -7,6 +8,7 @@
 #include "core/loaders/dwarf2/dwarf2_attr_class.h"
 #include "core/loaders/dwarf2/dwarf2_codes.h"
 #include "core/loaders/dwarf2/dwarf2_handlers.h"
+#include "core/loaders/dwarf2/dwarf2_ranges.h"
 #include "core/loaders/dwarf2/dwarf2_values.h"
 #include "core/loaders/load_error.h"
 #include "core/symbols/dos_path.h"
@@ -32,13 +34,27 @@ struct BlockRange {
     std::uint32_t high = 1;
 };
 
+// An entry given by its pieces (DW_AT_ranges) instead of its low and high
+// addresses spans them all: the scope holds its variables wherever its code
+// is. A list that cannot be read leaves the range as it was.
+void spanPieces(const Dwarf2State& s, std::optional<std::uint32_t> rangesOffset, BlockRange& range) {
+    if (!rangesOffset) return;
+    const std::vector<Dwarf2Range> pieces = Dwarf2_UnitRanges(s, *rangesOffset);
+    if (pieces.empty()) return;
+    const Dwarf2Range hull = Dwarf2_Hull(pieces);
+    range.low = hull.low;
+    range.high = hull.end;
+}
+
 BlockRange readBlockAttributes(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, bool nameKnown) {
     BlockRange range;
+    std::optional<std::uint32_t> rangesOffset;
     for (const Dwarf2AttrSpec& spec : specs) {
         bool ok = true;
         switch (spec.attribute) {
         case dw::at::low_pc: ok = Dwarf2_ReadAddress(s, spec.form, range.low); break;
         case dw::at::high_pc: ok = Dwarf2_ReadAddress(s, spec.form, range.high); break;
+        case dw::at::ranges: ok = Dwarf2_ReadUnsigned(s, spec.form, rangesOffset.emplace()); break;
         case dw::at::sibling:
         case dw::at::abstract_origin: ok = Dwarf2_ReadByClass(s, C::Reference, spec.form); break;
         case dw::at::segment: ok = Dwarf2_ReadByClass(s, C::ConstantOrBlock, spec.form); break;
@@ -52,6 +68,7 @@ BlockRange readBlockAttributes(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>
         }
         if (!ok) throwAttributeError(s.info.offset());
     }
+    spanPieces(s, rangesOffset, range);
     return range;
 }
 
@@ -74,16 +91,17 @@ bool Dwarf2_CompileUnit(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs
     std::string_view name;
     std::string_view compDir;
     std::uint32_t stmtList = 0;
-    std::uint32_t low = 1;
-    std::uint32_t high = 1;
+    BlockRange range;
+    std::optional<std::uint32_t> rangesOffset;
     for (const Dwarf2AttrSpec& spec : specs) {
         bool ok = true;
         switch (spec.attribute) {
         case dw::at::name: ok = Dwarf2_ReadString(s, spec.form, name); break;
         case dw::at::comp_dir: ok = Dwarf2_ReadString(s, spec.form, compDir); break;
         case dw::at::stmt_list: ok = Dwarf2_ReadUnsigned(s, spec.form, stmtList); break;
-        case dw::at::low_pc: ok = Dwarf2_ReadAddress(s, spec.form, low); break;
-        case dw::at::high_pc: ok = Dwarf2_ReadAddress(s, spec.form, high); break;
+        case dw::at::low_pc: ok = Dwarf2_ReadAddress(s, spec.form, range.low); break;
+        case dw::at::high_pc: ok = Dwarf2_ReadAddress(s, spec.form, range.high); break;
+        case dw::at::ranges: ok = Dwarf2_ReadUnsigned(s, spec.form, rangesOffset.emplace()); break;
         case dw::at::sibling:
         case dw::at::base_types: ok = Dwarf2_ReadByClass(s, C::Reference, spec.form); break;
         case dw::at::language:
@@ -94,7 +112,12 @@ bool Dwarf2_CompileUnit(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs
         if (!ok) throwAttributeError(s.info.offset());
     }
 
-    s.unitBase = low == 1 && high == 1 ? 0 : low;
+    // The unit's pieces are relative to its low address (gcc gives 0 beside
+    // the list).
+    s.unitBase = range.low == 1 && range.high == 1 ? 0 : range.low;
+    spanPieces(s, rangesOffset, range);
+    const std::uint32_t low = range.low;
+    const std::uint32_t high = range.high;
     s.lineUnits.push_back({unitId, stmtList});
     s.compDirs[stmtList] = convertPathToDos(compDir);
     const std::string unitName = convertPathToDos(name);

@@ -23,13 +23,32 @@ namespace {
 using C = Dwarf2AttrClass;
 namespace at = dw::at;
 
-void fillLocation(Dwarf2State& s, const entry::Location& location, CVVariable& record, std::uint32_t id) {
+// A variable the compiler kept only as its value (DW_AT_const_value and no
+// location) gets a location that is that value: it is found by its name
+// and shown with its value, never at an address.
+void fillLocation(Dwarf2State& s, const entry::Location& location, const std::optional<std::uint64_t>& value,
+                  CVVariable& record, std::uint32_t id) {
+    if (location.empty() && value) {
+        LocationStep step;
+        step.operation = kLocationValue;
+        step.operand1 = static_cast<std::uint32_t>(*value);
+        step.operand2 = static_cast<std::uint32_t>(*value >> 32);
+        step.operandCount = 2;
+        appendLocationSteps({step}, *record.GetLocation(), &s.sharedSteps);
+        return;
+    }
     if (location.isList) {
         Dwarf2_ReadLocationSpans(s, location.listOffset, *record.GetLocation());
         return;
     }
     if (!Dwarf2_ReadLocation(location.block, s.info.order(), *record.GetLocation(), &s.sharedSteps))
         throwBadEntry(dwarf2Text("Failed to get the DW_AT code in the offset [0x%x].", id));
+}
+
+std::optional<std::uint64_t> keptValue(const CVVariable& record) {
+    const auto kept = locationValue(record.GetLocation());
+    if (!kept) return std::nullopt;
+    return std::uint64_t{kept->high} << 32 | kept->low;
 }
 
 // "Outer::Inner::" in front of a static member's name, from the classes it
@@ -72,6 +91,7 @@ void addVariable(std::unique_ptr<CVVariable> record, const char* name, std::uint
 bool Dwarf2_Variable(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, std::uint32_t id) {
     std::string_view name;
     entry::Location location;
+    std::optional<std::uint64_t> value;
     std::uint32_t abstractOrigin = 0, specification = 0, access = 0, type = kVoidTypeId;
     std::int32_t external = 0;
     bool hasExternal = false, hasType = false;
@@ -81,7 +101,7 @@ bool Dwarf2_Variable(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, s
         case at::location: location = entry::location(s, spec.form); break;
         case at::name: name = entry::name(s, spec.form); break;
         case at::visibility: case at::start_scope: entry::unsignedConstant(s, spec.form); break;
-        case at::const_value: entry::drop(s, C::ConstantStringOrBlock, spec.form); break;
+        case at::const_value: value = entry::constValue(s, spec.form); break;
         case at::abstract_origin: abstractOrigin = entry::reference(s, spec.form); break;
         case at::accessibility: access = entry::unsignedConstant(s, spec.form); break;
         case at::decl_column: case at::decl_file: case at::decl_line: entry::constant(s, spec.form); break;
@@ -122,11 +142,16 @@ bool Dwarf2_Variable(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, s
         record->SetAccessibility(access);
         record->SetExternal(external);
     }
-    // The copied steps belong to the earlier record; this one gets its own.
-    record->GetLocation()->clear();
-    fillLocation(s, location, *record, id);
-
     const Dwarf2ScopeItem parent = dwarf2Parent(s);
+    // The copied steps belong to the earlier record; this one gets its own.
+    // An instance with no place of its own keeps the value of the one it
+    // copies. A static member declared in its class is looked up as a
+    // member, by the offset its location gives, and keeps none.
+    if (isClassTag(parent.tag)) value.reset();
+    else if (location.empty() && !value) value = keptValue(*record);
+    record->GetLocation()->clear();
+    fillLocation(s, location, value, *record, id);
+
     if (isClassTag(parent.tag)) {
         auto member = std::make_unique<CVMemberVariable>(*record);
         record.reset();
@@ -137,7 +162,8 @@ bool Dwarf2_Variable(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, s
         Dwarf2_Trace("\tadd member variable: ");
         return true;
     }
-    if (location.empty()) addVariable(std::move(record), fullName.c_str(), id, kScopeNone, "\tadd no scope variable: ");
+    if (record->GetLocation()->empty())
+        addVariable(std::move(record), fullName.c_str(), id, kScopeNone, "\tadd no scope variable: ");
     else if (record->IsExternal()) addVariable(std::move(record), fullName.c_str(), id, kScopeGlobal, "\tadd global variable: ");
     else addVariable(std::move(record), fullName.c_str(), id, std::nullopt, "\tadd variable: ");
     return true;
@@ -146,12 +172,14 @@ bool Dwarf2_Variable(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, s
 bool Dwarf2_FormalParameter(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, std::uint32_t id) {
     std::string_view name;
     entry::Location location;
+    std::optional<std::uint64_t> value;
     std::uint32_t abstractOrigin = 0, type = kVoidTypeId;
     std::int32_t artificial = 0;
     for (const Dwarf2AttrSpec& spec : specs) {
         switch (spec.attribute) {
         case at::sibling: case at::default_value: entry::reference(s, spec.form); break;
         case at::location: location = entry::location(s, spec.form); break;
+        case at::const_value: value = entry::constValue(s, spec.form); break;
         case at::name: name = entry::name(s, spec.form); break;
         case at::is_optional: case at::variable_parameter: entry::flag(s, spec.form); break;
         case at::abstract_origin: abstractOrigin = entry::reference(s, spec.form); break;
@@ -172,8 +200,9 @@ bool Dwarf2_FormalParameter(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& s
             s, abstractOrigin, id, "[Offset: 0x%x] Can't find the abstract parameter(ID=0x%x) for the parameter '%s'.",
             name);
         record->Assign(abstract);
+        if (location.empty() && !value) value = keptValue(*record);
         record->GetLocation()->clear();
-        fillLocation(s, location, *record, id);
+        fillLocation(s, location, value, *record, id);
         const std::string abstractName(abstract.GetName() ? abstract.GetName() : "");
         addVariable(std::move(record), abstractName.c_str(), id, std::nullopt, "\tadd abstracted variable: ");
         return true;
@@ -184,7 +213,7 @@ bool Dwarf2_FormalParameter(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& s
         throwNotFound(dwarf2Text("[Offset: 0x%x] Can't find the function(ID=0x%x) which have the parameter '%s'.", id,
                                  parent.offset, cName(name)));
     record->SetType(type);
-    fillLocation(s, location, *record, id);
+    fillLocation(s, location, value, *record, id);
     record->SetArtificial(artificial);
     CVVariable* parameter = record.get();
     addVariable(std::move(record), cName(name), id, std::nullopt, "\tadd variable: ");

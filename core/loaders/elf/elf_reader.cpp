@@ -31,6 +31,7 @@ struct DebugSectionIndexes {
     const ElfSection* line = nullptr;
     const ElfSection* str = nullptr;
     const ElfSection* loc = nullptr;
+    const ElfSection* ranges = nullptr;
     const ElfSection* debug = nullptr;
     const ElfSection* dwarf1Line = nullptr;
     const ElfSection* srcinfo = nullptr;
@@ -50,6 +51,7 @@ DebugSectionIndexes findDebugSections(const ElfFile& file) {
         else if (s.name == ".debug_line") found.line = &s;
         else if (s.name == ".debug_str") found.str = &s;
         else if (s.name == ".debug_loc") found.loc = &s;
+        else if (s.name == ".debug_ranges") found.ranges = &s;
         else if (s.name == ".debug") found.debug = &s;
         else if (s.name == ".line") found.dwarf1Line = &s;
         else if (s.name == ".debug_srcinfo") found.srcinfo = &s;
@@ -109,13 +111,14 @@ void readDebugInfo(const ElfFile& file, const DebugSectionIndexes& found, const 
     if (found.line) dwarf.line = found.line->bytes;
     if (found.str) dwarf.str = found.str->bytes;
     if (found.loc) dwarf.loc = found.loc->bytes;
+    if (found.ranges) dwarf.ranges = found.ranges->bytes;
 
     if (!dwarf.hasAbbrev || !dwarf.hasInfo) {
         // Nothing to read, but a file cut short still fails as it would.
         for (const ElfSection* s : {found.abbrev, found.info, found.line, found.str}) access.section(s);
         return;
     }
-    for (const ElfSection* s : {found.abbrev, found.str, found.loc}) access.section(s);
+    for (const ElfSection* s : {found.abbrev, found.str, found.loc, found.ranges}) access.section(s);
     // The units are read one after the other into reused windows, so the
     // entries are not held whole while the records they made pile up.
     std::optional<ElfSectionWindows> windows;
@@ -127,7 +130,7 @@ void readDebugInfo(const ElfFile& file, const DebugSectionIndexes& found, const 
     // The line programs need only what the units left in the reader's state:
     // the entries' bytes go before the lines take their memory.
     windows.reset();
-    for (const ElfSection* s : {found.abbrev, found.str, found.loc}) access.done(s);
+    for (const ElfSection* s : {found.abbrev, found.str, found.loc, found.ranges}) access.done(s);
     if (dwarf.hasLine) {
         access.section(found.line);
         if (!Dwarf2_LoadLine(dwarf, services)) throw CLoadError(load_errors::kReadFailed);

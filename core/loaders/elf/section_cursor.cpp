@@ -24,7 +24,7 @@ void SectionCursor::seek(std::uint64_t offset) {
     pos_ = static_cast<std::size_t>(offset);
 }
 
-std::uint8_t SectionCursor::u8() {
+std::uint8_t SectionCursor::checkedU8() {
     need(1);
     return byteAt(pos_++);
 }
@@ -52,7 +52,7 @@ std::uint8_t SectionCursor::nextByte(std::size_t start) {
     return byteAt(pos_++);
 }
 
-std::uint32_t SectionCursor::uleb128() {
+std::uint32_t SectionCursor::checkedUleb128() {
     const std::size_t start = pos_;
     std::uint32_t value = 0;
     unsigned shift = 0;

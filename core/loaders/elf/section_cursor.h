@@ -51,13 +51,34 @@ public:
     // need not stay in memory.
     void keepFrom(std::uint64_t offset) { keep_ = offset; }
 
-    std::uint8_t u8();
+    // The byte reads keep to the window in memory inline; what passes its
+    // edge takes the checked way.
+    std::uint8_t u8() {
+        if (pos_ >= base_ && pos_ - base_ < bytes_.size()) [[likely]]
+            return bytes_[pos_++ - base_];
+        return checkedU8();
+    }
     std::int8_t s8() { return static_cast<std::int8_t>(u8()); }
     std::uint16_t u16();
     std::uint32_t u32();
     // DWARF's variable-length numbers, kept to 32 bits; the bytes that carry
     // higher bits are consumed and dropped.
-    std::uint32_t uleb128();
+    std::uint32_t uleb128() {
+        if (pos_ >= base_) [[likely]] {
+            std::uint32_t value = 0;
+            unsigned shift = 0;
+            for (std::size_t at = pos_ - base_; at < bytes_.size();) {
+                const std::uint8_t byte = bytes_[at++];
+                if (shift < 32) value |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
+                shift += 7;
+                if ((byte & 0x80) == 0) {
+                    pos_ = base_ + at;
+                    return value;
+                }
+            }
+        }
+        return checkedUleb128();
+    }
     std::int32_t sleb128();
     // A NUL-terminated text inside the section, without its terminator.
     std::string_view cstring();
@@ -74,6 +95,8 @@ private:
     void fetch(std::uint64_t offset, std::uint64_t count) const;
     std::uint8_t byteAt(std::size_t offset) const { return bytes_[offset - base_]; }
     std::uint8_t nextByte(std::size_t start);
+    std::uint8_t checkedU8();
+    std::uint32_t checkedUleb128();
 
     // The window in memory and the section offset of its first byte.
     mutable std::span<const std::uint8_t> bytes_;

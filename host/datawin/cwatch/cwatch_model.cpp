@@ -222,6 +222,31 @@ bool CwatchModel::AddItem(const std::string& text, int kind) {
     return true;
 }
 
+bool CwatchModel::evaluatesToNoPointer(const std::string& text) const {
+    CwatchItem probe;
+    if (!parse(text, probe)) return false;
+    if (!core_.CEXP_Gen_TreeWithMode) return false;
+    const ANSWER_tag* answer = core_.CEXP_Gen_TreeWithMode(probe.parsed->get(), kCwatchWatch, position());
+    // Not evaluated here (not in scope, the target busy): the row may
+    // evaluate later, where it is.
+    if (!answer || answer->kind == 0 || answer->kind == 7) return false;
+    // An address value ("&x") is followed by "*" whatever its type.
+    if (answer->kind == 4) return false;
+    const CVType* type = resolve(answer->type);
+    const std::uint32_t kind = type ? type->GetKind() : TypeKind::kOther;
+    return kind != TypeKind::kPointer && kind != TypeKind::kPointerToMember && kind != TypeKind::kArray;
+}
+
+bool CwatchModel::AddPointerItem(const std::string& text) {
+    if (evaluatesToNoPointer(text)) {
+        errors_.numberWithDetail(kErrorNotAnAddress, text + " is not a pointer.");
+        return false;
+    }
+    if (AddItem("*(" + text + ")", kCwatchWatch)) return true;
+    errors_.current();
+    return false;
+}
+
 void CwatchModel::ClearList(int kind) {
     CwatchList& rows = list(kind);
     rows.items.clear();
@@ -308,14 +333,16 @@ void CwatchModel::FillFromScope(int kind, eScope scope) {
 
 // ---- the C watch's entry points -------------------------------------------
 
-int CwatchModel::addToCwatch(const std::string& text, const std::string& checked) {
+int CwatchModel::addToCwatch(const std::string& text, bool pointer) {
     if (!cwatchOpen() && openCwatch_) openCwatch_();
     if (!cwatchOpen()) return 0;
-    if (checked.size() >= kCwatchExpressionLimit) {
+    if (text.size() >= kCwatchExpressionLimit) {
         errors_.number(kErrorExpressionTooLong);
         return 0;
     }
-    if (!AddItem(text, kCwatchWatch)) {
+    if (pointer) {
+        if (!AddPointerItem(text)) return 0;
+    } else if (!AddItem(text, kCwatchWatch)) {
         errors_.current();
         return 0;
     }
@@ -323,9 +350,9 @@ int CwatchModel::addToCwatch(const std::string& text, const std::string& checked
     return 1;
 }
 
-int CwatchModel::AddCWatch(const std::string& text) { return addToCwatch(text, text); }
+int CwatchModel::AddCWatch(const std::string& text) { return addToCwatch(text, false); }
 
-int CwatchModel::AddCWatchPointer(const std::string& text) { return addToCwatch("*(" + text + ")", text); }
+int CwatchModel::AddCWatchPointer(const std::string& text) { return addToCwatch(text, true); }
 
 // ---- the watch-point file -------------------------------------------------
 

@@ -37,6 +37,7 @@ inline constexpr int kErrorNoSymbol = 6401;
 inline constexpr int kErrorIllegalExpression = 6402;
 inline constexpr int kErrorAssigned = 6403;
 inline constexpr int kErrorIllegal = 6404;
+inline constexpr int kErrorNotAnAddress = 6429;
 
 // The element range of an array row, as the "Set Array Size" dialog
 // returns it.
@@ -103,6 +104,11 @@ public:
     // a text with "=", one that does not parse, and in the C watch one whose
     // evaluation fails with 6402 or 6403. Other kinds add unevaluated.
     bool AddItem(const std::string& text, int kind);
+    // The C watch's row "*(text)"; its refusal shown. Something that
+    // evaluates to neither a pointer nor an array (nor an address value) is
+    // refused with 6429 and a line naming it as no pointer: its row could
+    // only say that it does not evaluate.
+    bool AddPointerItem(const std::string& text);
     void ClearList(int kind);
     // Assigns the value to the row's expression; 1009 raised when done.
     bool SetItemValue(const std::string& value, int index, int kind);
@@ -184,7 +190,9 @@ private:
     const CVType* resolve(const CVType* type) const;
     int insertMembers(int kind, int after, const std::string& prefix, int level, const CVType* type, int depth);
     bool expandArray(int kind, int index, const ArrayRangePrompt& askRange);
-    int addToCwatch(const std::string& text, const std::string& checked);
+    int addToCwatch(const std::string& text, bool pointer);
+    // The text evaluates, here and now, to something a "*" cannot follow.
+    bool evaluatesToNoPointer(const std::string& text) const;
 
     const CoreFunctions& core_;
     DialogErrors errors_;

@@ -328,7 +328,10 @@ void CwatchViewModel::addFromDialog(bool pointer) {
         model_.errors().number(kErrorExpressionTooLong);
         return;
     }
-    if (!model_.AddItem(pointer ? "*(" + *text + ")" : *text, kCwatchWatch)) model_.errors().current();
+    if (pointer)
+        model_.AddPointerItem(*text);
+    else if (!model_.AddItem(*text, kCwatchWatch))
+        model_.errors().current();
     repaint();
 }
 

@@ -318,6 +318,8 @@ void CRegWin2View::OnCommand(std::uint32_t id) {
     list_->Rebuild();
 }
 
+bool CRegWin2View::Checked(std::uint32_t id) const { return model_->Checked(id, list_->SelectedRow()); }
+
 QMenu* CRegWin2View::MakeContextMenu(int row) {
     qel::host::CRegData* reg = list_->RowRegister(row);
     if (!reg) return nullptr;
@@ -331,9 +333,9 @@ QMenu* CRegWin2View::MakeContextMenu(int row) {
         return action;
     };
     if (!dynamic_cast<qel::host::CFlagReg*>(reg)) {
-        add(menu, reg_cmd::kHex, "&Hex")->setChecked(reg->Radix() == 16);
-        add(menu, reg_cmd::kDec, "&Dec")->setChecked(reg->Radix() == 10);
-        add(menu, reg_cmd::kBin, "&Bin")->setChecked(reg->Radix() == 2);
+        add(menu, reg_cmd::kHex, "&Hex")->setChecked(model_->Checked(reg_cmd::kHex, row));
+        add(menu, reg_cmd::kDec, "&Dec")->setChecked(model_->Checked(reg_cmd::kDec, row));
+        add(menu, reg_cmd::kBin, "&Bin")->setChecked(model_->Checked(reg_cmd::kBin, row));
         menu->addSeparator();
     }
     const int mode = model_->Mode();
@@ -367,6 +369,9 @@ bool CRegWin2View::eventFilter(QObject* watched, QEvent* event) {
         const auto* context = static_cast<QContextMenuEvent*>(event);
         QTreeWidgetItem* item = list_->itemAt(context->pos());
         if (item) {
+            // The row the menu is for is the row its commands set, as the
+            // Option menu's do.
+            list_->setCurrentItem(item);
             if (QMenu* menu = MakeContextMenu(list_->indexOfTopLevelItem(item))) {
                 menu->setAttribute(Qt::WA_DeleteOnClose);
                 menu->popup(context->globalPos());

@@ -62,7 +62,8 @@ public:
     void OnUpdate(CVqbDocView* sender, long hint, void* hintObject) override;
     void OnDraw(QPainter* painter) override;
     void OnCommand(std::uint32_t id);
-    bool Checked(std::uint32_t id) const { return model_->Checked(id); }
+    // The radix items go by the selected row, which they set.
+    bool Checked(std::uint32_t id) const;
     // Double click or Enter on a row.
     void EditRow(int row);
     void ClickField(CRegButton* button);

@@ -149,8 +149,15 @@ int RegisterListModel::ToggleRadix(int currentWidth) {
     return radixWidth_ > 0 ? radixWidth_ : kRadixColumnFallbackWidth;
 }
 
-bool RegisterListModel::Checked(std::uint32_t command) const {
+bool RegisterListModel::Checked(std::uint32_t command, int row) const {
+    const auto radix = [&]() -> std::uint32_t {
+        if (row < 0 || row >= static_cast<int>(rows_.size())) return 0;
+        return rows_[static_cast<std::size_t>(row)]->Radix();
+    };
     switch (command) {
+    case register_command::kHex: return radix() == 16;
+    case register_command::kDec: return radix() == 10;
+    case register_command::kBin: return radix() == 2;
     case register_command::kHideRadix: return hideRadix_;
     case register_command::kHideFlags: return hideFlags_;
     case register_command::kHideDpr: return mode_ == 5;

@@ -88,8 +88,9 @@ public:
     int ToggleRadix(int currentWidth);
     int RememberedRadixWidth() const { return radixWidth_; }
     void SetRememberedRadixWidth(int width) { radixWidth_ = width; }
-    // Whether a command's menu item is checked.
-    bool Checked(std::uint32_t command) const;
+    // Whether a command's menu item is checked; the radix items by the
+    // radix of `row`, the row they set. Both of the window's menus ask here.
+    bool Checked(std::uint32_t command, int row = -1) const;
 
     // The layout for a view of width x height, with the button font's widest
     // character and its height.

@@ -1,5 +1,7 @@
 #include "host/frame/app/hand_over_record.h"
 
+#include "platform/system/regular_file.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstddef>
@@ -85,6 +87,7 @@ HandOverReply handOverReplyOf(std::uint8_t byte) {
         case static_cast<std::uint8_t>(HandOverReply::LoadUnderWay):
         case static_cast<std::uint8_t>(HandOverReply::PathTooLong):
         case static_cast<std::uint8_t>(HandOverReply::NoProgramWindow):
+        case static_cast<std::uint8_t>(HandOverReply::CannotOpen):
             return static_cast<HandOverReply>(byte);
         default:
             return HandOverReply::Refused;
@@ -114,10 +117,33 @@ std::string_view handOverOutcomeText(HandOverReply reply) {
         case HandOverReply::NoProgramWindow:
             return "not loaded: the running instance has no program window open; open it and start "
                    "again";
+        case HandOverReply::CannotOpen:
+            return "not loaded: the running instance cannot open the program";
         case HandOverReply::Refused:
             break;
     }
     return "another instance holds the lock but did not take the request";
+}
+
+}  // namespace qel::host
+
+namespace qel::host {
+
+std::string handOverOutcome(HandOverReply reply, const HandOverRequest& request) {
+    std::string text(handOverOutcomeText(reply));
+    if (reply == HandOverReply::CannotOpen) {
+        text += " " + request.loadFile;
+        // Why, as this start sees the file: the same user on the same machine.
+        std::string reason;
+        if (!system::openRegularFile(request.loadFile, reason) && !reason.empty()) text += " (" + reason + ")";
+    }
+    // The running instance opens the source of a request it does not load
+    // all the same, once it has a program window to take it.
+    const bool notLoaded = reply == HandOverReply::TargetRuns || reply == HandOverReply::LoadUnderWay ||
+                           reply == HandOverReply::PathTooLong || reply == HandOverReply::CannotOpen;
+    if (notLoaded && request.editFlag == 1 && !request.editFile.empty())
+        text += "; it opens the source " + request.editFile + " at line " + std::to_string(request.editLine);
+    return text;
 }
 
 }  // namespace qel::host

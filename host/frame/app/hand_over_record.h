@@ -62,6 +62,7 @@ enum class HandOverReply : std::uint8_t {
     LoadUnderWay = 7,     // a load of its own is under way
     PathTooLong = 8,      // the path is longer than it takes
     NoProgramWindow = 9,  // no program window is open to load it
+    CannotOpen = 10,      // it cannot open the file as a program
 };
 
 // The byte that tells a sender the reply; the reply a byte tells (Refused
@@ -71,5 +72,8 @@ QEL_EXPORT HandOverReply handOverReplyOf(std::uint8_t byte);
 
 // What a second start tells its user of the answer it got.
 QEL_EXPORT std::string_view handOverOutcomeText(HandOverReply reply);
+// The same for its request: what was carried out and what was not (the
+// program that was not loaded named, and the source opened all the same).
+QEL_EXPORT std::string handOverOutcome(HandOverReply reply, const HandOverRequest& request);
 
 }  // namespace qel::host

@@ -1,5 +1,6 @@
 // The single-instance check of start-up and the hand-over between instances.
 #include "host/frame/app/core_functions.h"
+#include "host/frame/automation/socket_path.h"
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "platform/settings/private_profile.h"
@@ -50,8 +51,11 @@ long CVqbCoreApp::CheckInstance() {
     const std::string title =
         core.ENV_Get_VQB_TITLE && core.ENV_Get_VQB_TITLE() ? core.ENV_Get_VQB_TITLE()
                                                            : applicationName_;
+    // One desktop per user and product: the folder of the product's name,
+    // where its automation clients find it too.
     std::string problem;
-    const auto folder = qel::host::InstanceGuard::folderFor(title, &problem);
+    const auto folder = qel::host::InstanceGuard::folderFor(
+        applicationName_.empty() ? std::string(qel::host::automation::kDefaultProduct) : applicationName_, &problem);
     if (folder.empty()) {
         // Without a safe place to meet, this instance cannot tell; it runs.
         std::cerr << "qelvar: single-instance check skipped: " << problem << '\n';

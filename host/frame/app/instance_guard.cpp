@@ -1,7 +1,7 @@
 #include "host/frame/app/instance_guard.h"
 
 #include "host/frame/automation/local_socket.h"
-#include "platform/ipc/ipc_name.h"
+#include "host/frame/automation/runtime_folder.h"
 #include "platform/system/write_all.h"
 
 #include <cerrno>
@@ -25,22 +25,8 @@ namespace {
 constexpr auto kQuietWait = std::chrono::seconds(1);
 // Milliseconds between tries to reach an instance whose queue is full.
 constexpr int kConnectRetry = 50;
-
-// A folder only this user can reach: created 0700 when missing, refused
-// when it is a link, another user's, or open to others.
-bool safeFolder(const std::filesystem::path& folder, std::string* error) {
-    ::mkdir(folder.c_str(), 0700);
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0) {
-        if (error) *error = folder.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 077) != 0) {
-        if (error) *error = folder.string() + " is not a private folder of this user";
-        return false;
-    }
-    return true;
-}
+// Tries to take a lock file that an ending instance removes meanwhile.
+constexpr int kLockTries = 8;
 
 using automation::SocketAddress;
 
@@ -102,41 +88,49 @@ bool sendByte(int fd, std::uint8_t byte) { return system::writeAll(fd, &byte, 1)
 }  // namespace
 
 std::filesystem::path InstanceGuard::folderFor(std::string_view product, std::string* error) {
-    if (product.empty() || product.find('/') != std::string_view::npos || product == "." ||
-        product == "..") {
-        if (error) *error = "no usable product name for the instance folder";
-        return {};
-    }
-    std::filesystem::path base;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime == '/') {
-        base = std::filesystem::path(runtime) / "qelvar";
-    } else {
-        base = "/tmp/qelvar-" + std::to_string(::getuid());
-    }
-    if (!safeFolder(base, error)) return {};
-    // Separate runs (the tests') each meet only their own instance, as they
-    // meet only their own links; a user's desktops share the unscoped one.
-    std::string name(product);
-    if (const char* scope = std::getenv(ipc::kScopeVariable); scope && *scope)
-        name += "." + ipc::escapedIpcText(scope);
-    const auto folder = base / name;
-    if (!safeFolder(folder, error)) return {};
-    return folder;
+    std::string why;
+    auto folder = productRuntimeFolder(product, why);
+    if (folder && makeProductRuntimeFolder(*folder, why)) return *folder;
+    if (error) *error = why;
+    return {};
 }
 
 std::optional<InstanceGuard> InstanceGuard::acquire(const std::filesystem::path& folder,
                                                     std::string* error) {
     InstanceGuard guard;
-    const auto lockPath = folder / "instance.lock";
-    guard.lock_.reset(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!guard.lock_) {
-        if (error) *error = lockPath.string() + ": " + std::strerror(errno);
-        return std::nullopt;
+    const auto lockPath = folder / instanceFileName("instance", ".lock");
+    // An instance that ends removes its lock file while it holds it, and the
+    // folder once it is empty: a lock taken on a file no longer in its place
+    // locks nothing, and is taken again on the file now there.
+    for (int attempt = 0;; ++attempt) {
+        guard.lock_.reset(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!guard.lock_ && errno == ENOENT && attempt < kLockTries) {
+            std::string why;
+            if (!makeProductRuntimeFolder(folder, why)) {
+                if (error) *error = why;
+                return std::nullopt;
+            }
+            continue;
+        }
+        if (!guard.lock_) {
+            if (error) *error = lockPath.string() + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+        if (::flock(guard.lock_.get(), LOCK_EX | LOCK_NB) != 0) return std::nullopt;
+        struct stat held {};
+        struct stat there {};
+        if (::fstat(guard.lock_.get(), &held) == 0 && ::lstat(lockPath.c_str(), &there) == 0 &&
+            held.st_dev == there.st_dev && held.st_ino == there.st_ino)
+            break;
+        if (attempt >= kLockTries) {
+            if (error) *error = lockPath.string() + " keeps being replaced";
+            return std::nullopt;
+        }
     }
-    if (::flock(guard.lock_.get(), LOCK_EX | LOCK_NB) != 0) return std::nullopt;
+    guard.folder_ = folder;
+    guard.lockPath_ = lockPath;
     // Holding the lock makes any socket left here a dead instance's.
-    guard.socketPath_ = folder / "handover.sock";
+    guard.socketPath_ = folder / instanceFileName("handover", ".sock");
     ::unlink(guard.socketPath_.c_str());
     std::string why;
     const auto address = SocketAddress::of(guard.socketPath_, why);
@@ -157,7 +151,13 @@ std::optional<InstanceGuard> InstanceGuard::acquire(const std::filesystem::path&
 }
 
 InstanceGuard::~InstanceGuard() {
+    if (!lock_) return;
     if (listener_) ::unlink(socketPath_.c_str());
+    // Removed while held: whoever opened it meanwhile finds it gone once
+    // the lock is theirs, and takes the one in its place.
+    ::unlink(lockPath_.c_str());
+    lock_.reset();
+    removeEmptyProductRuntimeFolder(folder_);
 }
 
 HandOverReply InstanceGuard::handOver(const std::filesystem::path& folder, const HandOverRequest& request,
@@ -173,7 +173,7 @@ HandOverReply InstanceGuard::handOver(const std::filesystem::path& folder, const
         return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
     };
     std::string why;
-    const auto address = SocketAddress::of(folder / "handover.sock", why);
+    const auto address = SocketAddress::of(folder / instanceFileName("handover", ".sock"), why);
     system::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd || !address) return HandOverReply::Refused;
     // While the instance's queue of connections is full (many second starts

@@ -4,10 +4,10 @@
 // position to open) to the first over that socket, waits until the first
 // has taken it (or stops waiting and withdraws it), and ends.
 //
-// The folder is $XDG_RUNTIME_DIR/qelvar/<product>, else
-// /tmp/qelvar-<uid>/<product>, with ".<scope>" added under an IPC scope; it
-// must be the user's own, mode 0700, and no link, or nothing is trusted from
-// it.
+// The folder is the product's runtime folder (runtime_folder.h), which the
+// automation server listens in too, the lock and the socket named for the
+// run's IPC scope; an instance that ends removes its lock and its socket,
+// and the folder once nothing else is left in it.
 #pragma once
 
 #include "host/frame/app/hand_over_reception.h"
@@ -57,6 +57,8 @@ private:
     InstanceGuard() = default;
     system::UniqueFd lock_;
     system::UniqueFd listener_;
+    std::filesystem::path folder_;
+    std::filesystem::path lockPath_;
     std::filesystem::path socketPath_;
     std::optional<HandOverReception> reception_;  // reads from listener_
 };

@@ -2,6 +2,7 @@
 
 #include "host/frame/automation/automation_object.h"
 #include "host/frame/automation/core_event_sink.h"
+#include "host/frame/automation/runtime_folder.h"
 #include "host/frame/automation/socket_path.h"
 #include "host/frame/app/vqb_core_app.h"
 
@@ -25,7 +26,14 @@ AutomationHost::AutomationHost(const std::string& product, bool automationOnly,
     : automationOnly_(automationOnly) {
     std::string why;
     const auto socket = automationSocketPath(product.empty() ? kDefaultProduct : product, why);
-    if (socket) server_ = AutomationServer::listen(*socket, automationObject(), why);
+    // A desktop of the product that ends meanwhile removes the folder once
+    // it holds nothing: it is made again.
+    for (int attempt = 0; socket && !server_ && attempt < 3; ++attempt) {
+        server_ = AutomationServer::listen(*socket, automationObject(), why);
+        std::error_code gone;
+        if (std::filesystem::exists(socket->parent_path(), gone)) break;
+    }
+    if (server_) folder_ = socket->parent_path();
     if (!server_) {
         // The program works without automation; only its clients miss it.
         std::cerr << "qelvar: no automation server: " << why << "\n";
@@ -33,7 +41,7 @@ AutomationHost::AutomationHost(const std::string& product, bool automationOnly,
         return;
     }
     connectCoreEvents(vqbApp().GetVqbDllInstance(), automationObject());
-    levelAt(0).wake->setEnabled(true);
+    levelAt(0);
     if (automationOnly_) {
         QTimer::singleShot(firstClientWait, this, [this] {
             if (!server_->hadClient()) QCoreApplication::quit();
@@ -45,6 +53,7 @@ AutomationHost::~AutomationHost() {
     levels_.clear();
     if (server_) disconnectCoreEvents(vqbApp().GetVqbDllInstance());
     server_.reset();
+    if (!folder_.empty()) removeEmptyProductRuntimeFolder(folder_);
 }
 
 // Each level watches a descriptor of its own for the one watch set: the
@@ -55,12 +64,18 @@ AutomationHost::Level& AutomationHost::levelAt(std::size_t depth) {
         auto level = std::make_unique<Level>();
         const std::size_t at = levels_.size();
         level->watch.reset(::fcntl(server_->watchDescriptor(), F_DUPFD_CLOEXEC, 0));
+        // Enabled once and left so: each change of a notifier wakes the
+        // program's loop, which would cost every call a round of that loop.
+        // A level acts only while the poll of the level below runs.
         level->wake = std::make_unique<QSocketNotifier>(level->watch.get(), QSocketNotifier::Read);
-        level->wake->setEnabled(false);
-        QObject::connect(level->wake.get(), &QSocketNotifier::activated, this, [this, at] { poll(at); });
+        QObject::connect(level->wake.get(), &QSocketNotifier::activated, this, [this, at] {
+            if (at == polling_) poll(at);
+        });
         level->again = std::make_unique<QTimer>();
         level->again->setSingleShot(true);
-        QObject::connect(level->again.get(), &QTimer::timeout, this, [this, at] { poll(at); });
+        QObject::connect(level->again.get(), &QTimer::timeout, this, [this, at] {
+            if (at == polling_) poll(at);
+        });
         levels_.push_back(std::move(level));
     }
     return *levels_[depth];
@@ -81,18 +96,12 @@ void AutomationHost::poll(std::size_t depth) {
     // does not wake this level again while its own handler runs, so without
     // the next level no client, and no Stop_exe, would be heard until
     // someone closed the box.
-    {
-        Level& nested = levelAt(depth + 1);
-        nested.wake->setEnabled(true);
-        scheduleAt(nested);
-    }
+    scheduleAt(levelAt(depth + 1));
+    ++polling_;
     server_->poll(std::chrono::milliseconds(0));
-    {
-        // The vector may have grown under the call: found again by depth.
-        Level& nested = levelAt(depth + 1);
-        nested.wake->setEnabled(false);
-        nested.again->stop();
-    }
+    --polling_;
+    // The vector may have grown under the call: found again by depth.
+    levelAt(depth + 1).again->stop();
     // The levels above this call's own served only the loops it ran, which
     // have returned: their descriptors go, so a call that once waited deep
     // does not keep one for the rest of the session. The first nested level

@@ -13,6 +13,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,7 +55,11 @@ private:
     // levels_[0] serves from the program's own loop; levels_[n + 1] only
     // while the poll of levels_[n] runs.
     std::vector<std::unique_ptr<Level>> levels_;
+    // The polls running, each inside the one before: the depth whose level
+    // may poll now.
+    std::size_t polling_ = 0;
     bool automationOnly_;
+    std::filesystem::path folder_;  // the product's runtime folder, once listened in
 };
 
 }  // namespace qel::host::automation

@@ -1,6 +1,8 @@
 #include "host/frame/automation/automation_server.h"
 
 #include "host/frame/app/held_close.h"
+#include "host/frame/mainframe/brief_target_work.h"
+#include "host/frame/automation/brief_methods.h"
 #include "host/frame/automation/json_codec.h"
 #include "host/frame/automation/local_socket.h"
 #include "host/frame/automation/peer_credentials.h"
@@ -262,7 +264,10 @@ bool AutomationServer::finished(const Client& client) const {
 
 bool AutomationServer::requestsWait() const {
     return std::any_of(clients_.begin(), clients_.end(), [this](const auto& entry) {
-        return turnWaits(*entry.second) && nextMayRun(*entry.second);
+        // A client whose end was read where no turn follows (beside another
+        // client's call) has nothing left to wake the watch: its close is
+        // the next round's.
+        return (turnWaits(*entry.second) && nextMayRun(*entry.second)) || finished(*entry.second);
     });
 }
 
@@ -426,10 +431,15 @@ void AutomationServer::readFrom(AutomationObject::ConnectionId id) {
     for (;;) {
         const std::size_t room = readLimit() - std::min(readLimit(), client->reader.buffered());
         if (room == 0) return;
-        const ssize_t got = ::recv(client->fd, buffer, std::min(room, sizeof buffer), 0);
+        const std::size_t asked = std::min(room, sizeof buffer);
+        const ssize_t got = ::recv(client->fd, buffer, asked, 0);
         if (got > 0) {
             client->reader.append(std::string_view(buffer, std::size_t(got)));
             parseHead(*client);
+            // Less than asked: the socket held no more. What comes next, or
+            // the end of the client's input, wakes the level-triggered watch
+            // again; asking now would cost every call a receive that fails.
+            if (std::size_t(got) < asked) return;
             continue;
         }
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
@@ -530,6 +540,8 @@ bool AutomationServer::serveNext(AutomationObject::ConnectionId id) {
     std::optional<CallResult> result;
     try {
         CallScope scope(*this, id);
+        std::optional<BriefTargetWork> brief;
+        if (isBriefMethod(request->method->name)) brief.emplace();
         result = object_.invoke(request->method->slot, std::move(*inputs), scope, why);
     } catch (const TooManyWaitingCalls&) {
         why = "too many calls wait: " + std::to_string(limits_.maxWaitingCalls) +

@@ -114,8 +114,9 @@ public:
     // True when a client or a new connection waits to be served now; asks
     // the sockets without waiting.
     bool waiting() const;
-    // True when requests already read wait for a client's turn: the next
-    // poll should come as soon as the host's own events allow.
+    // True when requests already read wait for a client's turn, or a client
+    // that has sent all it will and has every answer waits for its close:
+    // the next poll should come as soon as the host's own events allow.
     bool requestsWait() const;
     // Readable whenever poll() has something to do on the sockets: a new
     // connection, a request, room for replies, a client gone. The host

@@ -132,7 +132,8 @@ std::int32_t eval(MethodCall& call) {
 std::int32_t loadFile(MethodCall& call) {
     const std::string& file = call.text(0);
     if (file.empty()) {
-        ERR_SetErrMsg(kErrCannotOpenTarget);
+        // No file to name: none is left from an earlier error either.
+        ERR_SetErrMsg(kErrCannotOpenTarget, "");
         return call.ret(0);
     }
     if (file.size() > kTextLimit) return call.refuse(kErrOutOfRange);

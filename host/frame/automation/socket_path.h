@@ -11,9 +11,9 @@ namespace qel::host::automation {
 
 inline constexpr std::string_view kDefaultProduct = "vq_dove";
 
-// $XDG_RUNTIME_DIR/qelvar/<product>/automation, without touching the disk;
-// nullopt with `why` when the runtime folder is not set or the product name
-// could leave the folder.
+// "automation" in the product's runtime folder (runtime_folder.h), without
+// touching the disk; nullopt with `why` when the product name could leave
+// the folder.
 std::optional<std::filesystem::path> automationSocketPath(std::string_view product, std::string& why);
 
 // Makes the socket's folders (mode 0700) where missing and checks that each

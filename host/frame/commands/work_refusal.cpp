@@ -18,4 +18,6 @@ void showRefusedWhileRunning(bool toScript) {
 
 std::string refusedWhileRunningText() { return errorDisplay().messageText(kRefusedWhileRunning); }
 
+std::string targetNotRunningText() { return errorDisplay().messageText(kTargetNotRunning); }
+
 }  // namespace qel::host

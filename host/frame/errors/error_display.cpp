@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 namespace qel::host {
@@ -52,6 +53,21 @@ std::string format(const char* pattern, const std::string& text, std::uint32_t n
 
 std::string numberedText(std::uint32_t number, const std::string& text) {
     return "ERROR " + std::to_string(static_cast<std::int32_t>(number)) + ": " + text;
+}
+
+// Errors whose first parameter is the file they are about, though the
+// texts of the table have no place for it.
+constexpr std::array<std::uint32_t, 1> kFileInFirstParameter{
+    1551,  // "Can't open the target file"
+};
+
+// The file the error is about, when its text does not name it already.
+std::string fileNotNamed(std::uint32_t number, const char* pattern) {
+    if (std::find(kFileInFirstParameter.begin(), kFileInFirstParameter.end(), number) == kFileInFirstParameter.end())
+        return {};
+    if (pattern && std::string_view(pattern).find("%s") != std::string_view::npos) return {};
+    const char* file = coreFunctions().ERR_GetErrstr(0);
+    return file ? file : "";
 }
 
 bool quitOnFatalError() {
@@ -102,7 +118,13 @@ std::int32_t ErrorDisplay::show(const std::string& detail) {
         deliver(targetgui::unknownErrorText(number), 0);
         return 0;
     }
-    std::string text = rowText(*row, core.ENV_Get_LANG() == 0);
+    const bool japanese = core.ENV_Get_LANG() == 0;
+    std::string text = rowText(*row, japanese);
+    // The file goes where the person reads it: on the line after the text.
+    if (const std::string file = fileNotNamed(number, japanese ? row->japanese : row->english); !file.empty()) {
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        text += file + "\n";
+    }
     if (!detail.empty()) text += detail + "\n";
     // A row ending in a detail of the error's own ("...\n%s") ends with that
     // detail's line, so that whatever is printed next starts a line.

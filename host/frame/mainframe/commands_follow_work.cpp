@@ -1,6 +1,7 @@
 #include "host/frame/mainframe/commands_follow_work.h"
 
 #include "host/frame/app/held_close.h"
+#include "host/frame/mainframe/brief_target_work.h"
 #include "platform/window/target_turn.h"
 
 #include <algorithm>
@@ -61,16 +62,22 @@ void CommandsFollowWork::started() {
         pumpsAtStart_ = workPumpingBelowLoop();
     }
     // A pass in between may have shown the commands usable.
-    if (greyed_) grey_();
+    if (greyed_) {
+        grey_();
+        return;
+    }
+    // A client's brief call is never shown, however long the link keeps
+    // it: the look stays the target's own.
+    if (briefWorkStartsHere()) return;
     // A delay that ran out while the work had returned, before its end was
     // looked at, runs again for this work.
-    else if (!greyAfter_.isActive()) greyAfter_.start(kGreyAfter);
+    if (!greyAfter_.isActive()) greyAfter_.start(kGreyAfter);
 }
 
 void CommandsFollowWork::greyIfStillHeld() {
     // Heard from a pump of the work, or from the loop once work that never
     // pumped has returned: then there is nothing to show.
-    if (!holding()) return;
+    if (!holding() || briefWorkHolds()) return;
     greyed_ = true;
     grey_();
 }

@@ -6,10 +6,13 @@
 // again. A dialog that shows after the work, waiting for the person (an
 // error box, a file dialog back after its write failed), is no work: the
 // commands are usable behind it, as nothing runs.
-// From the moment work takes the turn the commands see the target as
+// From the moment work takes the turn a command given sees the target as
 // running, so that a click, a key or a menu opening in between is refused
-// as during long work, though short work (a client's read) left the tool
-// bar drawn as it was: a stream of short calls costs no drawing.
+// as during long work, though short work left the tool bar drawn as it
+// was: a stream of short calls costs no drawing. A client's brief call (a
+// read, BriefTargetWork) is never shown, however long a slow link keeps it:
+// the look stays the target's own, and only a command given meanwhile is
+// answered as under work.
 #pragma once
 
 #include "platform/portable_types.h"

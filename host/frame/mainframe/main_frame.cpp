@@ -9,6 +9,7 @@
 #include "host/frame/app/held_close.h"
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/errors/error_snapshot.h"
+#include "host/frame/mainframe/brief_target_work.h"
 #include "host/frame/mainframe/child_windows.h"
 #include "host/frame/mainframe/main_frame_support.h"
 #include "host/frame/mainframe/status_texts.h"
@@ -53,6 +54,19 @@ std::uint32_t steadyMilliseconds() {
 // for a later state.
 constexpr std::uint32_t kRefusalShownFor = 5000;
 
+// Set while the person's command is weighed: it sees the target as work
+// leaves it, where the look keeps the target's own state.
+bool weighingPersonsCommand = false;
+
+// The state the target was last seen in, asking nothing: what the look
+// keeps while a client's brief call holds the target.
+std::int32_t lastSeenRunState() {
+    const auto& core = coreFunctions();
+    if (runStateCache().cached() == kTargetRunning || (core.IN1_IsStep && core.IN1_IsStep() == 1))
+        return kTargetRunning;
+    return kTargetStopped;
+}
+
 int editCount() {
     const auto& core = coreFunctions();
     return core.SRCINFO_Edit_GetNumOfEdit ? core.SRCINFO_Edit_GetNumOfEdit() : 0;
@@ -61,7 +75,13 @@ int editCount() {
 }  // namespace
 
 std::int32_t commandRunState() {
+    if (briefWorkHolds() && !weighingPersonsCommand) return lastSeenRunState();
     return CommandsFollowWork::workHolds() ? kTargetRunning : checkRun(false);
+}
+
+bool workUnderWayForCommands() {
+    if (briefWorkHolds() && !weighingPersonsCommand) return false;
+    return CommandsFollowWork::workHolds() || win::targetTurnHeld();
 }
 
 std::int32_t checkRun(bool force) {
@@ -100,7 +120,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     hooks.sourceStepping = [] { return vqbApp().SourceStepping() != 0; };
     // Commands see the target as running while work holds it.
     hooks.checkRun = [](bool force) { return force ? checkRun(true) : commandRunState(); };
-    hooks.workUnderWay = [] { return CommandsFollowWork::workHolds() || win::targetTurnHeld(); };
+    hooks.workUnderWay = [] { return workUnderWayForCommands(); };
     hooks.askGoAddress = [this]() -> std::optional<std::uint32_t> {
         CGoOptionDlg dialog(this);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -400,7 +420,15 @@ void CMainFrame::updateCommands() {
 }
 
 void CMainFrame::runCommand(std::uint32_t id) {
-    if (!router_.run(id)) refuseCommand();
+    // Weighed as under work while a client's brief call holds the target,
+    // though the look shows the target's own state: what needs the target
+    // is answered, what does not goes ahead (a Stop of a running target is
+    // given to the call, and sent as it ends). A Stop goes by the target's
+    // own state: it stops a running target whatever holds it.
+    weighingPersonsCommand = id != kCmdStop;
+    const bool usable = router_.enabled(id);
+    weighingPersonsCommand = false;
+    if (!usable || !router_.run(id)) refuseCommand(id);
 }
 
 std::optional<std::uint32_t> CMainFrame::commandOf(const QAction& action) const {
@@ -409,12 +437,16 @@ std::optional<std::uint32_t> CMainFrame::commandOf(const QAction& action) const 
     return std::nullopt;
 }
 
-void CMainFrame::refuseCommand() {
+void CMainFrame::refuseCommand(std::optional<std::uint32_t> id) {
     ERR_Beep();
     // Shown as it stands now, so the next try is not a guess.
     updateOwnCommands();
-    if (commandRunState() != kTargetRunning) return;
-    const std::string text = refusedWhileRunningText();
+    std::string text;
+    const bool running = commandRunState() == kTargetRunning;
+    // A Stop with nothing to stop: drawn usable as work ended, given once
+    // it was over, or its key pressed.
+    if (id == kCmdStop && !running) text = targetNotRunningText();
+    else if (running || briefWorkHolds()) text = refusedWhileRunningText();
     if (!text.empty()) refusal_->show(QString::fromStdString(text));
 }
 

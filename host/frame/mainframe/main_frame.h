@@ -194,7 +194,8 @@ private:
     void buildStatusBar();
     // The actions' states alone: nothing else hears of it.
     void updateOwnCommands();
-    void refuseCommand();
+    // Refuses the person's command `id`, or a window's command when none.
+    void refuseCommand(std::optional<std::uint32_t> id = std::nullopt);
     // The command of one of this window's own actions.
     std::optional<std::uint32_t> commandOf(const QAction& action) const;
     ClosePorts closePorts();

@@ -71,7 +71,7 @@ void CFuncSelectDlg::fillFunctions() {
     if (row < 0 || row >= static_cast<int>(entries_.size())) return;
     functionEntries_ = choices_.functions(entries_[static_cast<std::size_t>(row)].unit);
     for (std::size_t i = 0; i < functionEntries_.size(); ++i) {
-        auto* item = new QListWidgetItem(QString::fromStdString(functionEntries_[i].signature), functions_);
+        auto* item = new QListWidgetItem(QString::fromStdString(functionEntries_[i].text), functions_);
         item->setData(Qt::UserRole, functionEntries_[i].id);
     }
 }

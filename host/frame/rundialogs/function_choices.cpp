@@ -1,5 +1,6 @@
 #include "host/frame/rundialogs/function_choices.h"
 
+#include "core/symbols/function_piece_texts.h"
 #include "core/symbols/native_path.h"
 #include "platform/settings/ascii_case.h"
 
@@ -45,11 +46,15 @@ std::vector<FunctionEntry> FunctionChoices::functions(std::uint32_t unit) const 
     std::vector<std::uint32_t> ids;
     std::uint32_t id = 0;
     for (bool more = db->GetFirstFunc(unit, &id); more; more = db->GetNextFunc(&id)) ids.push_back(id);
+    std::vector<core::PrintedFunction> printed;
     for (const std::uint32_t each : ids) {
         const CVFunction* function = db->ID2Func(each);
         if (!function || function->IsArtificial()) continue;
-        entries.push_back({signature(function), each});
+        entries.push_back({signature(function), each, {}});
+        printed.push_back({entries.back().signature, function->GetLowAddr()});
     }
+    const std::vector<std::string> texts = core::distinctFunctionTexts(printed);
+    for (std::size_t i = 0; i < entries.size(); ++i) entries[i].text = texts[i];
     return entries;
 }
 
@@ -91,8 +96,13 @@ std::vector<OverloadEntry> FunctionChoices::overloads(const std::string& name) c
     std::vector<OverloadEntry> entries;
     CCppDB* db = database();
     if (!db) return entries;
-    for (const CVFunction* function = db->Name2FuncNoParens(name.c_str()); function; function = db->NextFunc())
-        entries.push_back({signature(function), function->GetLowAddr(), function->GetHighAddr()});
+    std::vector<core::PrintedFunction> printed;
+    for (const CVFunction* function = db->Name2FuncNoParens(name.c_str()); function; function = db->NextFunc()) {
+        entries.push_back({signature(function), function->GetLowAddr(), function->GetHighAddr(), {}});
+        printed.push_back({entries.back().signature, entries.back().low});
+    }
+    const std::vector<std::string> texts = core::distinctFunctionTexts(printed);
+    for (std::size_t i = 0; i < entries.size(); ++i) entries[i].text = texts[i];
     return entries;
 }
 

@@ -26,6 +26,9 @@ struct ObjectSourceEntry {
 struct FunctionEntry {
     std::string signature;
     std::uint32_t id = 0;
+    // What the list shows: the signature, with the start address where
+    // another entry of the list has the same signature.
+    std::string text;
 };
 
 struct FunctionChoice {
@@ -40,6 +43,8 @@ struct OverloadEntry {
     std::string signature;
     std::uint32_t low = 0;
     std::uint32_t high = 0;
+    // As in FunctionEntry.
+    std::string text;
 };
 
 class QEL_EXPORT FunctionChoices {

@@ -18,7 +18,7 @@ COverloadingDlg::COverloadingDlg(const QString& functionName, QWidget* parent) :
     entries_ = qel::host::FunctionChoices(qel::host::coreFunctions()).overloads(functionName.toStdString());
     QApplication::restoreOverrideCursor();
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        auto* item = new QListWidgetItem(QString::fromStdString(entries_[i].signature), list_);
+        auto* item = new QListWidgetItem(QString::fromStdString(entries_[i].text), list_);
         item->setData(Qt::UserRole, static_cast<int>(i));
     }
     if (list_->count() > 0) list_->setCurrentRow(0);

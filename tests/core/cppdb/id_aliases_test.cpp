@@ -45,6 +45,23 @@ TEST(IdAliases, ASetWithARangeThatCannotBeTakenChangesNothing) {
     }
 }
 
+// Ranges that do not go at the end go as far back as they belong, however
+// far that is, and one that overlaps a range held far back is refused.
+TEST(IdAliases, RangesGoWhereTheyBelongAmongMany) {
+    IdAliases aliases;
+    // Every tenth id from 1000 on, one id wide, each standing for id / 10.
+    for (std::uint32_t id = 1000; id < 2000; id += 10) ASSERT_TRUE(aliases.add({id, id + 1, id / 10}));
+    for (const std::uint32_t low : {1995u, 1985u, 1905u, 1745u, 1365u, 1005u, 995u, 5u})
+        ASSERT_TRUE(aliases.add({low, low + 2, 7000 + low})) << low;
+    EXPECT_FALSE(aliases.add({1499, 1501, 1})) << "overlaps 1500";
+    EXPECT_FALSE(aliases.add({1006, 1007, 1})) << "overlaps 1005..1006";
+    for (std::uint32_t id = 1000; id < 2000; id += 10) EXPECT_EQ(aliases.translate(id), id / 10) << id;
+    for (const std::uint32_t low : {1995u, 1985u, 1905u, 1745u, 1365u, 1005u, 995u, 5u}) {
+        EXPECT_EQ(aliases.translate(low + 1), 7001 + low) << low;
+        EXPECT_FALSE(aliases.translate(low + 2)) << low;
+    }
+}
+
 TEST(IdAliases, TheTargetOfAnIdAmongGivenRanges) {
     const std::vector<IdRange> ranges{{40, 44, 4}, {50, 51, 9}};
     EXPECT_EQ(IdAliases::translate(ranges, 42), 6u);

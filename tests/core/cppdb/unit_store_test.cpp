@@ -20,6 +20,7 @@
 
 #include "core/cppdb/unit_store.h"
 #include "platform/system/temporary_files.h"
+#include "tests/support/child_end.h"
 
 namespace {
 
@@ -361,8 +362,9 @@ TEST_F(UnitStoreTest, AKilledRunsFolderIsRemovedByTheNextRun) {
     char buffer[4096];
     const ssize_t n = ::read(channel[0], buffer, sizeof buffer);
     ::close(channel[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const auto end = qel::test::waitForChild(child, std::chrono::seconds(60));
+    ASSERT_TRUE(end.ended) << end.said;
+    const int status = end.status;
     ASSERT_TRUE(WIFSIGNALED(status));
     ASSERT_GT(n, 0);
     const fs::path left(std::string(buffer, static_cast<std::size_t>(n)));

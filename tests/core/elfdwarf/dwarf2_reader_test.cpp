@@ -2,8 +2,11 @@
 // expressions and the shapes of the entry walk.
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/api/cppdb.h"
 #include "core/debuginfo/cv_function.h"
@@ -12,6 +15,7 @@
 
 #include "core/loaders/dwarf2/dwarf2_line_reader.h"
 #include "core/loaders/dwarf2/dwarf2_location.h"
+#include "core/loaders/dwarf2/dwarf2_read_ahead.h"
 #include "core/loaders/dwarf2/dwarf2_reader.h"
 #include "core/loaders/dwarf2/dwarf2_state.h"
 #include "core/loaders/dwarf2/dwarf2_values.h"
@@ -251,8 +255,9 @@ protected:
     }
     static void unitHeader(Bytes& info) { info.u32(0).u16(2).u32(0).u8(4); }
 
-    bool walk(const Bytes& abbrev, const Bytes& info) {
+    bool walk(const Bytes& abbrev, const Bytes& info, ByteOrder order = ByteOrder::Little) {
         core::loaders::Dwarf2Sections sections;
+        sections.order = order;
         sections.abbrev = abbrev.data;
         sections.info = info.data;
         sections.hasAbbrev = sections.hasInfo = true;
@@ -322,6 +327,82 @@ TEST_F(Dwarf2WalkTest, NestingBeyondTheLimitIsRefused) {
         ADD_FAILURE();
     } catch (const core::loaders::CLoadError& e) {
         EXPECT_EQ(e.number(), 1552);
+    }
+}
+
+// A variable gcc keeps only as its value (DW_AT_const_value, no location)
+// gets a location that is its value, in each form a value comes in and in
+// either byte order; a value that is no number of at most eight bytes
+// leaves it without one, as before, and a block longer than the section
+// fails the load.
+TEST_F(Dwarf2WalkTest, AVariableKeptOnlyAsItsValueHoldsThatValue) {
+    struct Case {
+        const char* name;
+        ByteOrder order;
+        std::uint32_t form;
+        std::vector<std::uint8_t> value;            // the attribute's bytes
+        std::optional<std::uint64_t> held;          // nothing: reachable by id only
+    };
+    using B = std::vector<std::uint8_t>;
+    const Case cases[] = {
+        {"data1 sign-extended", ByteOrder::Little, 0x0b, B{0xff}, 0xffffffffffffffffull},
+        {"data1", ByteOrder::Little, 0x0b, B{0x2f}, 0x2f},
+        {"data2", ByteOrder::Big, 0x05, B{0xbe, 0xef}, 0xffffffffffffbeefull},
+        {"data4", ByteOrder::Little, 0x06, B{1, 2, 3, 4}, 0x04030201},
+        {"data8", ByteOrder::Little, 0x07, B{0x9a, 0x78, 0x56, 0x34, 0x12, 0, 0, 0}, 0x123456789aull},
+        {"data8 big-endian", ByteOrder::Big, 0x07, B{0, 0, 0, 0x12, 0x34, 0x56, 0x78, 0x9a}, 0x123456789aull},
+        {"sdata", ByteOrder::Little, 0x0d, B{0x7d}, 0xfffffffffffffffdull},
+        {"udata at the type's edge", ByteOrder::Little, 0x0f, B{0xff, 0xff, 0xff, 0xff, 0x0f}, 0xffffffffull},
+        {"block of none", ByteOrder::Little, 0x0a, B{0}, std::nullopt},
+        {"block of one", ByteOrder::Little, 0x0a, B{1, 0x41}, 0x41},
+        {"block of eight", ByteOrder::Little, 0x0a, B{8, 0, 0, 0, 0, 0, 0, 0xe0, 0x3f}, 0x3fe0000000000000ull},
+        {"block of eight big-endian", ByteOrder::Big, 0x0a, B{8, 0x3f, 0xe0, 0, 0, 0, 0, 0, 0}, 0x3fe0000000000000ull},
+        {"block of nine", ByteOrder::Little, 0x0a, B{9, 1, 2, 3, 4, 5, 6, 7, 8, 9}, std::nullopt},
+        {"a text", ByteOrder::Little, 0x08, B{'a', 'b', 0}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 1 compile_unit (name); 2 variable (name, const_value).
+        Bytes abbrev(c.order);
+        abbrev.uleb(1).uleb(0x11).u8(1).uleb(0x03).uleb(0x08).uleb(0).uleb(0);
+        abbrev.uleb(2).uleb(0x34).u8(0).uleb(0x03).uleb(0x08).uleb(0x1c).uleb(c.form).uleb(0).uleb(0);
+        abbrev.uleb(0);
+        Bytes info(c.order);
+        unitHeader(info);
+        info.uleb(1).str("a.c");
+        const auto id = static_cast<std::uint32_t>(info.size());
+        info.uleb(2).str("sep");
+        for (std::uint8_t b : c.value) info.u8(b);
+        info.uleb(0);
+        info.put32(0, static_cast<std::uint32_t>(info.size() - 4));
+        ASSERT_TRUE(walk(abbrev, info, c.order));
+        const CVVariable* variable = RefDebugInfo::ID2Vari(id);
+        ASSERT_NE(variable, nullptr);
+        const auto held = locationValue(variable->GetLocation());
+        ASSERT_EQ(held.has_value(), c.held.has_value());
+        if (c.held) EXPECT_EQ(std::uint64_t{held->high} << 32 | held->low, *c.held);
+        TearDown();
+        SetUp();
+    }
+    // A block whose length runs past the section.
+    for (const std::uint32_t length : {0xffffffffu, 0x10u}) {
+        SCOPED_TRACE(length);
+        Bytes abbrev(ByteOrder::Little);
+        abbrev.uleb(1).uleb(0x11).u8(1).uleb(0x03).uleb(0x08).uleb(0).uleb(0);
+        abbrev.uleb(2).uleb(0x34).u8(0).uleb(0x03).uleb(0x08).uleb(0x1c).uleb(0x04).uleb(0).uleb(0);
+        abbrev.uleb(0);
+        Bytes info(ByteOrder::Little);
+        unitHeader(info);
+        info.uleb(1).str("a.c").uleb(2).str("sep").u32(length).u8(1).uleb(0);
+        info.put32(0, static_cast<std::uint32_t>(info.size() - 4));
+        try {
+            walk(abbrev, info);
+            ADD_FAILURE() << "loaded";
+        } catch (const core::loaders::CLoadError& e) {
+            EXPECT_EQ(e.number(), 1552);
+        }
+        TearDown();
+        SetUp();
     }
 }
 
@@ -406,16 +487,60 @@ struct ForwardUnit {
     }
 };
 
+// A unit of `count` concrete functions at its top, each naming the next as
+// its abstract instance, the last an abstract function: every one is read
+// ahead inside the read-ahead of the one before.
+struct ChainUnit {
+    Bytes abbrev{ByteOrder::Little};
+    Bytes info{ByteOrder::Little};
+    std::vector<std::uint32_t> functions;
+
+    explicit ChainUnit(std::uint32_t count) {
+        // 1 compile_unit; 2 abstract subprogram (name, inline); 3 concrete
+        // subprogram (origin, low, high).
+        abbrev.uleb(1).uleb(0x11).u8(1).uleb(0x03).uleb(0x08).uleb(0).uleb(0);
+        abbrev.uleb(2).uleb(0x2e).u8(1).uleb(0x03).uleb(0x08).uleb(0x20).uleb(0x0b).uleb(0).uleb(0);
+        abbrev.uleb(3).uleb(0x2e).u8(1).uleb(0x31).uleb(0x13).uleb(0x11).uleb(0x01).uleb(0x12).uleb(0x01).uleb(0).uleb(0);
+        abbrev.uleb(0);
+        info.u32(0).u16(2).u32(0).u8(4);
+        info.uleb(1).str("a.c");
+        for (std::uint32_t i = 0; i + 1 < count; ++i) {
+            functions.push_back(static_cast<std::uint32_t>(info.size()));
+            // Each entry is 1 + 4 + 4 + 4 + 1 bytes long: its origin is the next.
+            info.uleb(3).u32(functions.back() + 14).u32(0x1000 + 16 * i).u32(0x1010 + 16 * i).uleb(0);
+        }
+        functions.push_back(static_cast<std::uint32_t>(info.size()));
+        info.uleb(2).str("sq").u8(1).uleb(0);
+        info.uleb(0);
+        info.put32(0, static_cast<std::uint32_t>(info.size() - 4));
+    }
+};
+
 class Dwarf2ForwardReferenceTest : public Dwarf2WalkTest {
 protected:
+    using Outcome = std::pair<std::int32_t, std::string>;
     // The load's error number and text; 0 when it read every unit.
-    std::pair<std::int32_t, std::string> load(const ForwardUnit& unit) {
+    template <class Unit>
+    Outcome load(const Unit& unit) {
         try {
             if (!walk(unit.abbrev, unit.info)) return {-1, "gave up"};
         } catch (const core::loaders::CLoadError& e) {
             return {e.number(), e.text()};
         }
         return {0, {}};
+    }
+    // The load runs in a child process, so that one that recursed without
+    // end fails this case (the child dies of its stack) instead of the run.
+    template <class Unit>
+    void expectLoadEndsWith(const Unit& unit, const Outcome& expected) {
+        EXPECT_EXIT(
+            {
+                const Outcome got = load(unit);
+                std::fprintf(stderr, "the load ended with %d \"%s\"\n", got.first, got.second.c_str());
+                std::_Exit(got == expected ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << "expected " << expected.first << " \"" << expected.second << "\"";
     }
 };
 
@@ -467,6 +592,7 @@ TEST_F(Dwarf2ForwardReferenceTest, AReferenceToNoEntryLaterInTheUnitFailsTheLoad
         {"at the unit's header", 4, 0, 1584, noFunction},
         {"the entry itself", 0, plain.concreteParameter, 1584, noParameter},
         {"the function that holds it", 0, plain.concrete, 1584, noParameter},
+        {"the function itself", plain.concrete, 0, 1584, noFunction},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -479,9 +605,40 @@ TEST_F(Dwarf2ForwardReferenceTest, AReferenceToNoEntryLaterInTheUnitFailsTheLoad
             std::snprintf(text, sizeof text, (std::string("[Offset: 0x%x] ") + c.text).c_str(), entry, origin);
             expected = text;
         }
-        EXPECT_EQ(load(unit), (std::pair<std::int32_t, std::string>{c.error, expected}));
-        TearDown();
-        SetUp();
+        expectLoadEndsWith(unit, {c.error, expected});
+    }
+}
+
+// Read-aheads inside read-aheads go as deep as the reader allows, and one
+// deeper fails the load with the origin it could not read, where the
+// recursion would otherwise go on as far as the unit's entries lead.
+TEST_F(Dwarf2ForwardReferenceTest, ReadAheadsNestNoDeeperThanTheirBound) {
+    const std::uint32_t deepest = core::loaders::kDwarf2MaxReadAheadNesting + 1;
+    struct Case {
+        const char* name;
+        std::uint32_t functions;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"two functions", 2, true},
+        {"as deep as the bound", deepest, true},
+        {"one past the bound", deepest + 1, false},
+        {"far past the bound", 20000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChainUnit unit(c.functions);
+        Outcome expected{0, {}};
+        if (!c.loads) {
+            // The function read at the bound's depth cannot have its origin read.
+            const std::uint32_t refused = unit.functions[deepest - 1];
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "[Offset: 0x%x] Can't find the abstract function(ID=0x%x) of the function ''.", refused,
+                          unit.functions[deepest]);
+            expected = {1584, text};
+        }
+        expectLoadEndsWith(unit, expected);
     }
 }
 

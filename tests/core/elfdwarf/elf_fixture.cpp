@@ -76,14 +76,22 @@ std::optional<fs::path> classFixtureProgram() {
     return built;
 }
 
-std::optional<fs::path> sharedHeaderFixture(int units) {
+std::optional<fs::path> sharedHeaderFixture(int units, bool moved) {
     static const BuildFolder folder;
-    const fs::path out = folder.path / ("shared" + std::to_string(units) + ".elf");
+    const fs::path out = folder.path / ((moved ? "moved" : "shared") + std::to_string(units) + ".elf");
     if (fs::exists(out)) return out;
-    const std::string sources = std::string(QELVAR_SOURCE_DIR) + "/tests/core/elfdwarf/fixtures/shared/";
+    const std::string fixtures = std::string(QELVAR_SOURCE_DIR) + "/tests/core/elfdwarf/fixtures/";
     std::string command = "cd '" + folder.path.string() + "' && gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf " +
+                          (moved ? "-fno-merge-debug-strings " : "") +
                           "-nostdlib -static -Wl,-Ttext=0x10000 -Wl,--build-id=none";
-    for (int u = 0; u < units; ++u) command += " '" + sources + "unit_" + char('a' + u) + ".c'";
+    for (int u = 0; u < units; ++u) {
+        const std::string unit = std::string("unit_") + char('a' + u);
+        // Unit c's longer name puts each of its entries a few bytes further
+        // on than unit b's.
+        command += " '" + fixtures +
+                   (!moved || u == 0 ? "shared/" + unit + ".c" : "moved/" + unit + (u == 2 ? "_further_on.c" : ".c")) +
+                   "'";
+    }
     command += " -o '" + out.string() + "' 2>/dev/null";
     if (!runCommand(command)) return std::nullopt;
     return out;

@@ -18,8 +18,11 @@ std::optional<std::filesystem::path> classFixtureProgram();
 
 // The shared-header fixture (fixtures/shared/unit_*.c, each including
 // common.h): units a and b, or a, b and c, whose header has one member more
-// in its struct node; nothing without a 32-bit compiler.
-std::optional<std::filesystem::path> sharedHeaderFixture(int units);
+// in its struct node; nothing without a 32-bit compiler. `moved` takes units
+// b and c from fixtures/moved/ (the header's types laid out alike in both
+// but at other places, some of their names in .debug_str) and keeps every
+// unit's strings apart (-fno-merge-debug-strings).
+std::optional<std::filesystem::path> sharedHeaderFixture(int units, bool moved = false);
 
 std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& path);
 // Standard output of a command, or nothing when it fails.

@@ -141,8 +141,8 @@ struct Program {
     }
 };
 
-std::optional<Program> shared(int units) {
-    const auto file = sharedHeaderFixture(units);
+std::optional<Program> shared(int units, bool moved = false) {
+    const auto file = sharedHeaderFixture(units, moved);
     if (!file) return std::nullopt;
     Program p{*file, toolSymbols(*file), 0};
     for (const ToolSection& s : toolSections(*file))
@@ -225,20 +225,27 @@ void expectSame(const Answers& expected, const Answers& actual) {
     }
 }
 
-class TypeSharingTest : public ::testing::TestWithParam<int> {
+// Units, and whether units b and c lay the header's types out alike at other
+// places of each.
+struct Units {
+    int count = 2;
+    bool moved = false;
+};
+
+class TypeSharingTest : public ::testing::TestWithParam<Units> {
 protected:
     void TearDown() override { core::loaders::setDwarf2TypeSharing(true); }
 
     Answers read(const Program& program, bool sharing, bool onDemand = false, bool everyId = true) {
         core::loaders::setDwarf2TypeSharing(sharing);
-        return ask(program, {onDemand, temp_.path().string()}, GetParam(), everyId);
+        return ask(program, {onDemand, temp_.path().string()}, GetParam().count, everyId);
     }
 
     system::TemporaryFolder temp_{"qelvar_sharing_"};
 };
 
 TEST_P(TypeSharingTest, EveryAnswerIsTheSameWithAndWithoutSharing) {
-    const auto program = shared(GetParam());
+    const auto program = shared(GetParam().count, GetParam().moved);
     if (!program) FAIL() << "no 32-bit C compiler here";
     const Answers unshared = read(*program, false);
     const Answers sharedAnswers = read(*program, true);
@@ -251,7 +258,7 @@ TEST_P(TypeSharingTest, EveryAnswerIsTheSameWithAndWithoutSharing) {
 // their members') even when no cache holds their unit. Every other answer is
 // the same.
 TEST_P(TypeSharingTest, TheOnDemandDatabaseAnswersTheSameWithAndWithoutSharing) {
-    const auto program = shared(GetParam());
+    const auto program = shared(GetParam().count, GetParam().moved);
     if (!program) FAIL() << "no 32-bit C compiler here";
     // Without sharing, ids of a unit no cache holds are answered by copies.
     describeCopyWords = false;
@@ -270,14 +277,17 @@ TEST_P(TypeSharingTest, TheOnDemandDatabaseAnswersTheSameWithAndWithoutSharing) 
 }
 
 TEST_P(TypeSharingTest, TheOnDemandDatabaseAnswersAsTheSharedInMemoryOne) {
-    const auto program = shared(GetParam());
+    const auto program = shared(GetParam().count, GetParam().moved);
     if (!program) FAIL() << "no 32-bit C compiler here";
     const Answers inMemory = read(*program, true, false, false);
     const Answers onDemand = read(*program, true, true, false);
     expectSame(inMemory, onDemand);
 }
 
-INSTANTIATE_TEST_SUITE_P(Units, TypeSharingTest, ::testing::Values(2, 3));
+INSTANTIATE_TEST_SUITE_P(Units, TypeSharingTest, ::testing::Values(Units{2}, Units{3}, Units{3, true}),
+                         [](const ::testing::TestParamInfo<Units>& info) {
+                             return std::to_string(info.param.count) + (info.param.moved ? "Moved" : "");
+                         });
 
 // The records the variables' types answer with, in either database: one
 // record for the units whose header is the same, another for the unit whose

@@ -12,9 +12,11 @@
 #include "pipeline_fixture.h"
 #include "tests/support/firmware_program.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -81,8 +83,9 @@ protected:
     }
     // Loads the program's symbols and debugging information only.
     ::testing::AssertionResult load(FirmwareLevel level,
-                                    qel::test::FirmwareNaming naming = qel::test::FirmwareNaming::Own) {
-        const auto& program = firmwareProgram(level, naming);
+                                    qel::test::FirmwareNaming naming = qel::test::FirmwareNaming::Own,
+                                    qel::test::FirmwareDwarf dwarf = qel::test::FirmwareDwarf::Strict) {
+        const auto& program = firmwareProgram(level, naming, dwarf);
         if (!program) return ::testing::AssertionFailure() << program.error;
         const bool onDemand = GetParam();
         if (LOAD_File(program.path.c_str(), "", 5, 3, kSectionsCrossType, nullptr, onDemand ? 1 : 0,
@@ -391,6 +394,81 @@ TEST_P(FirmwareLoadTest, UnitsAreNamedByATrailingPartOfTheirPath) {
             EXPECT_EQ(units.size(), 6u);
         }
     }
+}
+
+// The code of each piece of a function, as gdb's disassembly gives it: one
+// "Address range 0x105e0 to 0x105f1:" row a piece of a split function, else
+// the first instruction's address to the end of the last one.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> gdbPieces(const std::string& disassembly) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pieces;
+    static const std::regex range(R"re(Address range 0x([0-9a-f]+) to 0x([0-9a-f]+):)re");
+    for (std::sregex_iterator m(disassembly.begin(), disassembly.end(), range), end; m != end; ++m)
+        pieces.emplace_back(std::stoul((*m)[1], nullptr, 16), std::stoul((*m)[2], nullptr, 16));
+    if (!pieces.empty()) return pieces;
+    // "   0x000105e0 <+0>:\t83 ec 0c\tsub ..." with /r.
+    static const std::regex instruction(R"re(0x([0-9a-f]+) <\+\d+>:\t((?:[0-9a-f]{2} )*[0-9a-f]{2}) *\t)re");
+    std::uint32_t first = 0, next = 0;
+    for (std::sregex_iterator m(disassembly.begin(), disassembly.end(), instruction), end; m != end; ++m) {
+        const auto at = static_cast<std::uint32_t>(std::stoul((*m)[1], nullptr, 16));
+        if (next == 0) first = at;
+        next = at + static_cast<std::uint32_t>(((*m)[2].length() + 1) / 3);
+    }
+    if (next != 0) pieces.emplace_back(first, next);
+    return pieces;
+}
+
+// gcc, left to its default DWARF, gives a function it splits into a hot and
+// a cold part by its pieces (a range list): the function is listed once a
+// piece, is broken on at the piece gdb enters it by, and an address in its
+// cold piece is in it, at gdb's line; where it is one piece, it is listed
+// once.
+TEST_P(FirmwareLoadTest, AFunctionInPiecesIsFoundInEachOfThemAsGdbFindsIt) {
+    int split = 0;
+    for (const FirmwareLevel level : {FirmwareLevel::O2, FirmwareLevel::Os}) {
+        SCOPED_TRACE(firmwareLevelFlag(level));
+        ASSERT_TRUE(load(level, qel::test::FirmwareNaming::Own, qel::test::FirmwareDwarf::GccDefault));
+        const auto& program = firmwareProgram(level, qel::test::FirmwareNaming::Own, qel::test::FirmwareDwarf::GccDefault);
+        const auto gdb = askGdb(program.path, {"disassemble /r flash_erase", "info address flash_erase"});
+        ASSERT_TRUE(gdb) << gdb.error;
+        const auto expected = gdbPieces(gdb.answers[0]);
+        ASSERT_FALSE(expected.empty()) << gdb.answers[0];
+        if (expected.size() > 1) ++split;
+
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> listed;
+        const char* name = nullptr;
+        std::uint32_t start = 0, last = 0;
+        for (int mode = 2; LOAD_GetFuncInfo(&name, &start, &last, mode) == 1; mode = 3)
+            if (std::string(name) == "flash_erase") listed.emplace_back(start, last + 1);
+        EXPECT_THAT(listed, ::testing::UnorderedElementsAreArray(expected)) << gdb.answers[0];
+
+        ASSERT_EQ(LOAD_FuncIn2(nullptr, "flash_erase", &start), 1) << "ERROR " << errorState().error();
+        EXPECT_EQ("Symbol \"flash_erase\" is a function at address 0x" + [&] {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "%x.", static_cast<unsigned>(start));
+            return std::string(hex);
+        }(), gdb.answers[1]);
+
+        // Every piece's first and last address, the cold one's above all; a
+        // piece starts at a statement's row, whose line is gdb's.
+        for (const auto& [low, end] : expected) {
+            SCOPED_TRACE(low);
+            const auto where = askGdb(program.path, {"info line *" + std::to_string(low)});
+            ASSERT_TRUE(where) << where.error;
+            const auto line = gdbLine(where.answers[0]);
+            ASSERT_TRUE(line) << where.answers[0];
+            for (const std::uint32_t at : {low, end - 1}) {
+                const char* function = nullptr;
+                const char* file = nullptr;
+                std::uint16_t number = 0;
+                ASSERT_EQ(LOAD_AddrInFunc(at, &function, &file, &number), 1) << "no function holds " << at;
+                EXPECT_STREQ(function, "flash_erase") << at;
+                if (at == low)
+                    EXPECT_EQ(fileName(file) + ":" + std::to_string(number), line->file + ":" + std::to_string(line->line));
+                EXPECT_EQ(LOAD_SetAddrScope(at), 1) << "no scope holds " << at;
+            }
+        }
+    }
+    EXPECT_EQ(split, 1) << "gcc split flash_erase at -O2 only";
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, FirmwareLoadTest, ::testing::Values(false, true),

@@ -13,6 +13,7 @@
 #include "core/cppdb/cppdb_on_demand.h"
 #include "core/target/error_state.h"
 #include "pipeline_fixture.h"
+#include "tests/support/child_end.h"
 
 namespace qel::core::loaders {
 namespace {
@@ -136,8 +137,9 @@ TEST_F(OnDemandLoadTest, AUnitFileTheFileSystemRefusesFailsTheLoadWith1552AndLea
         LOAD_Inval();
         ::_exit(unitFilesUnder(temp) == 0 ? 0 : 17);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const auto end = qel::test::waitForChild(child, std::chrono::seconds(60));
+    ASSERT_TRUE(end.ended) << end.said;
+    const int status = end.status;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -3,6 +3,7 @@
 // has already torn down.
 #include "platform/system/temporary_files.h"
 #include "tests/support/sim_process.h"
+#include "tests/support/child_end.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,9 @@ TEST(LibraryExit, AProgramThatExitsWhileConnectedEndsCleanly) {
         ::execl(QEL_EXIT_CLIENT, QEL_EXIT_CLIENT, portText.c_str(), ini.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const auto end = qel::test::waitForChild(child, std::chrono::seconds(60));
+    ASSERT_TRUE(end.ended) << end.said;
+    const int status = end.status;
     EXPECT_FALSE(WIFSIGNALED(status)) << "signal " << WTERMSIG(status);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);

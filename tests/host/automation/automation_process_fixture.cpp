@@ -149,6 +149,43 @@ int ProcessTest::waitFor(pid_t pid, std::chrono::milliseconds limit) {
     return -1;
 }
 
+RunningSign somethingWrittenIn(std::vector<std::filesystem::path> folders) {
+    return [folders = std::move(folders)]() -> std::optional<std::string> {
+        for (const auto& folder : folders) {
+            std::error_code error;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+                return entry.path().string() + " appeared";
+        }
+        return std::nullopt;
+    };
+}
+
+Finished ProcessTest::runUnless(const std::vector<std::string>& argv, const RunningSign& sign,
+                                std::chrono::milliseconds limit) {
+    const pid_t pid = spawn(argv);
+    std::erase(running_, pid);
+    Finished finished;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    for (;;) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+            break;
+        }
+        if (auto seen = sign()) finished.stoppedBecause = std::move(*seen);
+        else if (std::chrono::steady_clock::now() > deadline) finished.stoppedBecause = "it did not end in time";
+        if (!finished.stoppedBecause.empty()) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    finished.out = lastOut();
+    finished.err = lastErr();
+    return finished;
+}
+
 Finished ProcessTest::run(const std::vector<std::string>& argv, const std::string& input,
                           std::chrono::milliseconds limit) {
     const pid_t pid = spawn(argv, input);

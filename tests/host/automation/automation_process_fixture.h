@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,7 +27,17 @@ struct Finished {
     int status = -1;  // exit status, -1 when it had to be killed
     std::string out;
     std::string err;
+    // Why it was killed before its time was up: the sign, seen while it
+    // ran, that it does what it should not.
+    std::string stoppedBecause;
 };
+
+// A sign looked for while a program runs: what it shows, or nothing.
+using RunningSign = std::function<std::optional<std::string>()>;
+
+// The first entry in any of the folders, for a program that should write
+// nothing: a settings file, a lock, a socket.
+RunningSign somethingWrittenIn(std::vector<std::filesystem::path> folders);
 
 std::string readAll(const std::filesystem::path& file);
 
@@ -54,6 +65,9 @@ protected:
     int waitFor(pid_t pid, std::chrono::milliseconds limit);
     Finished run(const std::vector<std::string>& argv, const std::string& input = {},
                  std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // The same, killed at once (status -1) when `sign` shows something.
+    Finished runUnless(const std::vector<std::string>& argv, const RunningSign& sign,
+                       std::chrono::milliseconds limit);
     // What the last program spawned wrote so far.
     std::string lastOut() const;
     std::string lastErr() const;

@@ -6,6 +6,7 @@
 // that it waits, and a peer that sends its record a byte at a time never
 // holds the desktop up.
 #include "host/frame/automation/local_socket.h"
+#include "host/frame/automation/runtime_folder.h"
 #include "tests/host/automation/automation_process_fixture.h"
 #include "tests/host/frame/dulo_program_fixture.h"
 #include "tests/support/desktop_start_files.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -72,7 +74,8 @@ protected:
         // come and go.
         ASSERT_TRUE(SocketClient(socket_, 30s).connected()) << readAll(desktopErr_);
         for (const auto& entry : std::filesystem::directory_iterator(runtime_ / "qelvar")) {
-            if (std::filesystem::exists(entry.path() / "handover.sock")) handOver_ = entry.path() / "handover.sock";
+            const auto socket = entry.path() / qel::host::instanceFileName("handover", ".sock");
+            if (std::filesystem::exists(socket)) handOver_ = socket;
         }
         ASSERT_FALSE(handOver_.empty()) << "the desktop does not listen for second starts";
     }
@@ -158,6 +161,30 @@ protected:
     std::optional<qel::test::SimProcess> sim_;
     pid_t desktop_ = -1;
 };
+
+// A desktop killed (kill -9) leaves its lock and its sockets behind: the
+// next start takes them over without a word about them, and serves its
+// clients and the second starts.
+TEST_F(DesktopHandOverTest, TheStartAfterAKilledDesktopTakesOverWhatItLeftWithoutAWord) {
+    startDesktop();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(::kill(desktop_, SIGKILL), 0);
+    ASSERT_EQ(waitFor(desktop_, 30s), 128);
+    const auto folder = handOver_.parent_path();
+    EXPECT_EQ(folder, socket_.parent_path()) << "the lock and the automation socket are in folders of their own";
+    for (const std::string& left : {qel::host::instanceFileName("instance", ".lock"),
+                                    qel::host::instanceFileName("handover", ".sock"), std::string("automation")}) {
+        std::error_code error;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(folder / left, error))) << left;
+    }
+    startDesktop();
+    if (HasFatalFailure()) return;
+    const pid_t second = secondStart();
+    EXPECT_EQ(waitFor(second, 60s), 0) << lastErr();
+    EXPECT_NE(lastErr().find(kTaken), std::string::npos) << lastErr();
+    std::istringstream said(readAll(desktopErr_));
+    for (std::string line; std::getline(said, line);) EXPECT_FALSE(line.starts_with("qelvar:")) << line;
+}
 
 // The desktop stopped (SIGSTOP) stands for one that runs long work without
 // letting events through: a slow download.

@@ -16,7 +16,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <optional>
 #include <thread>
 
 namespace qel::host::automation::test {
@@ -130,6 +133,45 @@ TEST_F(DesktopServingTest, OneGetPcAfterAnotherIsAnsweredWithoutWaitingForATimer
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(fastest).count();
     RecordProperty("fastest_200_get_pc_ms", int(ms));
     EXPECT_LT(fastest, 900ms) << "the fastest run of " << kRequests << " Get_PC calls took " << ms << " ms";
+    client.close();
+    EXPECT_EQ(waitFor(desktop_, 10s), 0);
+}
+
+// The read and write calls the process has made: its loop's wake-ups are
+// such calls (the socket's sends and receives are not counted).
+std::optional<long> readsAndWrites(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    long total = 0;
+    int found = 0;
+    for (std::string line; std::getline(io, line);) {
+        if (line.rfind("syscr: ", 0) == 0 || line.rfind("syscw: ", 0) == 0) {
+            total += std::atol(line.c_str() + 7);
+            ++found;
+        }
+    }
+    if (found != 2) return std::nullopt;
+    return total;
+}
+
+// A script reading target memory one call after another gets each call
+// served in the round of the desktop's loop that heard it: a call that woke
+// the loop again (a notifier enabled and disabled around it) would cost
+// every read a write and a read of the loop's wake-up and a round more.
+TEST_F(DesktopServingTest, OneGetMemAfterAnotherCostsNoWakeOfTheDesktopsOwnLoop) {
+    constexpr int kRequests = 200;
+    SocketClient client(socket_, 30s);
+    ASSERT_TRUE(client.connected()) << lastErr();
+    const QJsonArray oneByte{0x400, 1};
+    ASSERT_EQ(client.call("Get_Mem", oneByte, 30s).value("out").toObject().value("ret").toInt(-1), 1) << lastErr();
+    const auto before = readsAndWrites(desktop_);
+    ASSERT_TRUE(before) << "the desktop's counts of reads and writes cannot be read";
+    for (int i = 0; i < kRequests; ++i) {
+        ASSERT_EQ(client.call("Get_Mem", oneByte, 30s).value("out").toObject().value("ret").toInt(-1), 1)
+            << "request " << i;
+    }
+    const long calls = *readsAndWrites(desktop_) - *before;
+    EXPECT_LT(calls, kRequests / 10) << "the desktop made " << calls << " read and write calls over " << kRequests
+                                     << " reads";
     client.close();
     EXPECT_EQ(waitFor(desktop_, 10s), 0);
 }

@@ -43,6 +43,28 @@ int sum(int count) {
 int main(void) { return sum(x) + arr99[1] + arr100[2] + fl.n + p->a + *ip; }
 )";
 
+const std::vector<std::pair<std::string, std::string>> kConstantsProgram = {
+    {"paths.c", R"(static const char sep = '/';
+static const signed char bias = -3;
+static const unsigned short magic = 0xBEEF;
+static int calls;
+
+int path_depth(const char *path)
+{
+    const int step = 2;
+    int depth = 0;
+    calls++;
+    for (; *path; path++)
+        if (*path == sep)
+            depth += step;
+    return depth + bias + (magic & 1);
+}
+)"},
+    {"main.c", R"(int path_depth(const char *path);
+int main(void) { return path_depth("a/b/c"); }
+)"},
+};
+
 std::optional<std::string> ScriptedCwatchPrompts::nextText() {
     if (texts.empty()) return std::nullopt;
     auto text = texts.front();

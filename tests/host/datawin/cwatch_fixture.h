@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qel::host::test {
@@ -22,6 +23,9 @@ namespace qel::host::test {
 // Globals of every shape the windows expand, a file-local and a function
 // with nested blocks.
 extern const char* const kCwatchProgram;
+// Two units; paths.c's file-local constants (sep, bias, magic) and
+// path_depth's local step are what gcc keeps only as values from -O1 on.
+extern const std::vector<std::pair<std::string, std::string>> kConstantsProgram;
 
 class ScriptedCwatchPrompts final : public CwatchPrompts {
 public:

@@ -5,6 +5,9 @@
 #include "tests/core/expr/gdb_print_fixture.h"
 
 #include "core/api/cexp.h"
+#include "core/api/err.h"
+#include "core/api/load.h"
+#include "tests/host/program_fixture.h"
 #include "host/frame/app/core_functions.h"
 
 #include <gmock/gmock.h>
@@ -83,6 +86,52 @@ TEST_P(CwatchListsTest, FileAndLocalWindowsFollowTheScopeOfTheStop) {
     model().list(kCwatchLocal).items[0].selected = true;
     local.OnUpdate(1002);
     EXPECT_EQ(model().list(kCwatchLocal).selectedIndex(), 0);
+}
+
+// A program of two units, built at every level: the constants gcc keeps
+// only as their values from -O1 on (a file's statics and a function's
+// local) are in the File Local and Local windows with gdb's values, and a
+// watch of one reads the same, wherever the constant lies or does not.
+TEST_P(CwatchListsTest, ConstantsGccKeepsOnlyAsValuesAreListedWithGdbsValues) {
+    if (!connect({})) FAIL() << "qelvarsim did not start";
+    const std::vector<std::string> constants{"sep", "bias", "magic"};
+    int localsCompared = 0;
+    for (const char* level : {"-O0", "-O1", "-O2", "-Os"}) {
+        SCOPED_TRACE(level);
+        const std::string elf = buildProgram(folder_.path(), kConstantsProgram, level);
+        if (elf.empty()) FAIL() << "gcc -m32 is not usable here";
+        ASSERT_TRUE(downloadProgram(elf));
+        const auto printed = qel::test::gdbPrinted(elf, constants, "");
+        const auto step = qel::test::gdbPrinted(elf, {"path_depth::step"}, "");
+        if (!printed[0]) FAIL() << "gdb is not usable here";
+        auto& local = open(kCwatchLocal);
+        auto& file = open(kCwatchFileLocal);
+        const char* unit = nullptr;
+        std::uint16_t line = 0;
+        ASSERT_EQ(LOAD_GetFUNCinfo("paths.c", "path_depth", &unit, &line), 1);
+        stopAtLine("paths.c", line);
+        local.OnUpdate(1002);
+        file.OnUpdate(1002);
+        EXPECT_EQ(file.panes().name, "paths.c");
+        EXPECT_THAT(rows(kCwatchFileLocal), IsSupersetOf({"sep", "bias", "magic", "calls"}));
+        for (std::size_t i = 0; i < constants.size(); ++i) {
+            SCOPED_TRACE(constants[i]);
+            ASSERT_TRUE(printed[i]) << "gdb cannot print it";
+            EXPECT_EQ(valueOf(kCwatchFileLocal, constants[i]), *printed[i]);
+            ASSERT_TRUE(model().AddItem(constants[i], kCwatchWatch)) << "ERROR " << ERR_GetErrID();
+            EXPECT_EQ(model().list(kCwatchWatch).items.back().value, *printed[i]);
+        }
+        // Where gdb knows the local without running the program, it holds only its value.
+        if (step[0]) {
+            EXPECT_THAT(rows(kCwatchLocal), Contains("step"));
+            EXPECT_EQ(valueOf(kCwatchLocal, "step"), *step[0]);
+            ++localsCompared;
+        }
+        model().ClearList(kCwatchWatch);
+        close(kCwatchLocal);
+        close(kCwatchFileLocal);
+    }
+    EXPECT_GE(localsCompared, 3) << "gdb knew the local at too few levels";
 }
 
 TEST_P(CwatchListsTest, RamMonitorTicksSampleEveryKindButTheLocalOne) {

@@ -331,6 +331,53 @@ TEST_P(CwatchModelTest, ExpressionsOf256CharactersAreRefusedWith1801) {
     expectRefusal("error 1801");
 }
 
+// Add Pointer, from the window's command and from another window, of what
+// a "*" can follow adds the pointee's row; of anything else it says that
+// the text is no pointer and adds nothing.
+TEST_P(CwatchModelTest, AddPointerOfSomethingThatIsNoPointerSaysSoAndAddsNothing) {
+    if (!loadProgram()) FAIL() << "gcc -m32 is not usable here";
+    auto& watch = open(kCwatchWatch);
+    struct Case {
+        const char* text;
+        const char* refusal;
+        const char* value;  // the row's value when added
+    };
+    const Case cases[] = {
+        {"ip", "", "7"},
+        {"p", "", ""},
+        {"arr99", "", "0"},
+        {"&x", "", "7"},
+        {"s.p", "", "7"},
+        {"s", "error 6429: s is not a pointer.", nullptr},
+        {"x", "error 6429: x is not a pointer.", nullptr},
+        {"s.in", "error 6429: s.in is not a pointer.", nullptr},
+        {"7", "error 6429: 7 is not a pointer.", nullptr},
+        // Not in scope where the target stands: added, to be read where it is.
+        {"total", "", nullptr},
+    };
+    for (const bool fromAnotherWindow : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.text) + (fromAnotherWindow ? " from another window" : " by Add Pointer"));
+            refusals_.clear();
+            const int before = model().list(kCwatchWatch).count();
+            if (fromAnotherWindow) {
+                EXPECT_EQ(model().AddCWatchPointer(c.text), *c.refusal ? 0 : 1);
+            } else {
+                prompts_.texts.push_back(c.text);
+                ASSERT_TRUE(watch.run(cwatch_cmd::kAddPointer));
+            }
+            expectRefusal(c.refusal);
+            if (refusals_.size() == 1) EXPECT_EQ(refusals_[0], c.refusal);
+            ASSERT_EQ(model().list(kCwatchWatch).count(), before + (*c.refusal ? 0 : 1));
+            if (*c.refusal) continue;
+            const CwatchItem& row = model().list(kCwatchWatch).items.back();
+            EXPECT_EQ(row.expression, "*(" + std::string(c.text) + ")");
+            if (c.value && *c.value) EXPECT_EQ(row.value, c.value);
+        }
+        model().ClearList(kCwatchWatch);
+    }
+}
+
 TEST_P(CwatchModelTest, SetWritesTheTargetAndRaises1009) {
     if (!loadProgram()) FAIL() << "gcc -m32 is not usable here";
     auto& watch = open(kCwatchWatch);

@@ -19,6 +19,8 @@
 #include "core/api/in1.h"
 #include "core/api/load.h"
 #include "platform/settings/private_profile.h"
+#include "tests/support/loaded_library.h"
+#include "tests/host/program_fixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,6 +30,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include <gmock/gmock.h>
@@ -175,6 +178,63 @@ TEST_P(CwatchWindowTest, TheCwatchAddsExpandsAndSetsAndKeepsItsRowsInThePrograms
     EXPECT_EQ(texts(kCwatchWatch), (std::vector<std::string>{"b"}));
     window->close();
     EXPECT_EQ(settings::PrivateProfile(file).getString("CWatch Window", "cwp0", ""), "b");
+}
+
+// Add Pointer clicked on the window's tool bar: of a structure, a box says
+// it is not a pointer and no row is added; of a pointer, its pointee's row.
+TEST_P(CwatchWindowTest, AddPointerOfAStructureSaysItIsNotAPointer) {
+    ASSERT_EQ(AddCWatch("x"), 1);
+    auto* window = qobject_cast<CCwatchFrame*>(frame_->mdiArea()->activeSubWindow());
+    ASSERT_NE(window, nullptr);
+    QToolButton* button = nullptr;
+    for (QToolButton* b : window->findChildren<QToolButton*>())
+        if (b->defaultAction() && b->defaultAction()->data().toUInt() == cwatch_cmd::kAddPointer) button = b;
+    ASSERT_NE(button, nullptr) << "no Add Pointer button";
+    ASSERT_TRUE(button->isEnabled());
+    // The boxes' texts come from the target GUI library's table, kept for
+    // the process: the error display keeps what it bound.
+    static const qel::test::LoadedLibrary gui("libqelvargui.so");
+    ASSERT_TRUE(gui) << gui.error();
+    vqbApp().SetModules(self_, gui.get(), nullptr, nullptr);
+    const std::size_t before = ui_->callsOf(ui::UiCall::Kind::MessageBox).size();
+    answerNext<CAddCwatchPtrDlg>([](CAddCwatchPtrDlg& dialog) { dialog.ExpressionEdit()->setText("s"); });
+    QTest::mouseClick(button, Qt::LeftButton);
+    const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), before + 1) << "no box";
+    EXPECT_THAT(boxes.back().text, ::testing::HasSubstr("s is not a pointer."));
+    EXPECT_THAT(boxes.back().text, ::testing::HasSubstr("ERROR 6429: The operand must be an address value."));
+    EXPECT_EQ(texts(kCwatchWatch), (std::vector<std::string>{"x"}));
+
+    answerNext<CAddCwatchPtrDlg>([](CAddCwatchPtrDlg& dialog) { dialog.ExpressionEdit()->setText("ip"); });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(ui_->callsOf(ui::UiCall::Kind::MessageBox).size(), before + 1);
+    EXPECT_EQ(texts(kCwatchWatch), (std::vector<std::string>{"x", "*(ip)"}));
+    EXPECT_EQ(value(kCwatchWatch, "*(ip)"), "7");
+    shoot(window, "c-watch-add-pointer.png");
+    vqbApp().SetModules(self_, nullptr, nullptr, nullptr);
+}
+
+// A program built at -O2 stopped in its function: the File Local window
+// lists the constants gcc kept only as values, with gdb's values.
+TEST_P(CwatchWindowTest, TheFileLocalWindowShowsTheConstantsGccKeptOnlyAsValues) {
+    const std::string elf = buildProgram(folder_.path(), kConstantsProgram, "-O2");
+    ASSERT_FALSE(elf.empty()) << "gcc -m32 is not usable here";
+    ASSERT_TRUE(downloadProgram(elf));
+    const auto printed = qel::test::gdbPrinted(elf, {"sep", "bias", "magic"}, "");
+    if (!printed[0]) FAIL() << "gdb is not usable here";
+    CCwatchFrame* window = openWindow(41259);
+    ASSERT_NE(window, nullptr);
+    const char* unit = nullptr;
+    std::uint16_t line = 0;
+    ASSERT_EQ(LOAD_GetFUNCinfo("paths.c", "path_depth", &unit, &line), 1);
+    stopAtLine("paths.c", line);
+    CCwatchCoreView::ViewOfKind(kCwatchFileLocal)->OnUpdate(nullptr, 1002, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(window->NamePane(1)->text(), QString("paths.c"));
+    EXPECT_EQ(value(kCwatchFileLocal, "sep"), printed[0].value_or("(gdb: none)"));
+    EXPECT_EQ(value(kCwatchFileLocal, "bias"), printed[1].value_or("(gdb: none)"));
+    EXPECT_EQ(value(kCwatchFileLocal, "magic"), printed[2].value_or("(gdb: none)"));
+    shoot(window, "file-local-constants.png");
 }
 
 TEST_P(CwatchWindowTest, TheLocalWindowShowsTheFunctionsVariablesAtAStop) {

@@ -16,15 +16,18 @@
 #include "core/api/in1.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QHeaderView>
 #include <QMenu>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QTest>
 
 #include <cstring>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 namespace qel::host::test {
@@ -224,6 +227,100 @@ TEST_P(RegisterWindowTest, OptionMenuFontAndSizeAcrossWindows) {
     EXPECT_EQ(second->size(), QSize(333, 444));
     EXPECT_EQ(optionTexts(), expected);
     second->close();
+}
+
+// The radix a row is shown in, as the person reads it in the window's
+// Option menu and in the row's context menu: one state in both, whichever
+// menu set it. Each menu opened and its item clicked as a person does: a
+// right click on the row, the Option menu popped up from the main menu.
+TEST_P(RegisterWindowTest, TheOptionMenuAndTheContextMenuShowOneRadix) {
+    useProfile("[OTHER]\nFMT=3\n");
+    ASSERT_TRUE(connect({}));
+    const auto frame = showMainFrame();
+    ASSERT_TRUE(frame->router().run(41252));
+    QApplication::processEvents();
+    CRegWin2View* view = CRegWin2View::Current();
+    ASSERT_NE(view, nullptr);
+    CRegListCtrl& list = *view->List();
+    QMenu* option = nullptr;
+    for (QAction* bar : CRegWnd2::WindowMenu()->actions())
+        if (bar->menu()) option = bar->menu();
+    ASSERT_NE(option, nullptr);
+    const auto itemOf = [](QMenu& menu, const QString& text) -> QAction* {
+        for (QAction* action : menu.actions())
+            if (action->text() == text) return action;
+        return nullptr;
+    };
+    // The checked one of Hex, Dec and Bin, "" for none.
+    const auto checkedRadix = [&](QMenu& menu) {
+        QStringList checked;
+        for (const char* text : {"&Hex", "&Dec", "&Bin"}) {
+            QAction* item = itemOf(menu, QString::fromLatin1(text));
+            if (item && item->isChecked()) checked << item->text();
+        }
+        return checked.join(',');
+    };
+    const auto openOption = [&] {
+        option->popup(frame->mapToGlobal(QPoint(20, 20)));
+        QApplication::processEvents();
+        return checkedRadix(*option);
+    };
+    // A right click on row `row`: the menu the window pops up.
+    const auto rightClick = [&](int row) -> QMenu* {
+        const QRect place = list.visualItemRect(list.topLevelItem(row));
+        QContextMenuEvent click(QContextMenuEvent::Mouse, place.center(), list.viewport()->mapToGlobal(place.center()));
+        QApplication::sendEvent(list.viewport(), &click);
+        QApplication::processEvents();
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    };
+    const auto choose = [&](QMenu& menu, const char* text) {
+        QAction* item = itemOf(menu, QString::fromLatin1(text));
+        ASSERT_NE(item, nullptr) << text;
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(item).center());
+        QApplication::processEvents();
+    };
+    struct Step {
+        int row;
+        const char* chosenInContext;  // null: chosen in the Option menu
+        const char* chosen;
+        const char* shown;
+    };
+    // Row 1 first: the Option menu of a row the person clicked is that
+    // row's, not one the window selected before.
+    const Step steps[] = {{1, nullptr, nullptr, "&Hex"},
+                          {1, "&Dec", nullptr, "&Dec"},
+                          {1, nullptr, "&Bin", "&Bin"},
+                          {0, nullptr, nullptr, "&Hex"},
+                          {0, "&Bin", nullptr, "&Bin"}};
+    // What each menu shows for the row, each opened on its own.
+    const auto shownFor = [&](int row) {
+        QMenu* context = rightClick(row);
+        const QString inContext = context ? checkedRadix(*context) : QStringLiteral("no menu");
+        if (context) context->close();
+        const QString inOption = openOption();
+        option->close();
+        QApplication::processEvents();
+        return std::make_pair(inContext.toStdString(), inOption.toStdString());
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(QStringLiteral("row %1, then %2").arg(step.row).arg(step.shown).toStdString());
+        const auto before = shownFor(step.row);
+        EXPECT_EQ(before.second, before.first) << "the Option menu and the context menu differ";
+        if (step.chosenInContext) {
+            QMenu* context = rightClick(step.row);
+            ASSERT_NE(context, nullptr) << "the right click opened no menu";
+            choose(*context, step.chosenInContext);
+        }
+        if (step.chosen) {
+            openOption();
+            choose(*option, step.chosen);
+        }
+        const auto after = shownFor(step.row);
+        EXPECT_EQ(after.first, step.shown) << "in the context menu";
+        EXPECT_EQ(after.second, step.shown) << "in the Option menu";
+    }
+    EXPECT_EQ(list.topLevelItem(0)->text(2), QString("Bin"));
+    EXPECT_EQ(list.topLevelItem(1)->text(2), QString("Bin"));
 }
 
 // The first window of a profile without its sizes opens as large as its

@@ -56,6 +56,9 @@ DialogErrors FrameTargetTest::recordingErrors() {
     errors.showValue = [this](int number, std::uint32_t value) {
         refusals_.push_back("error " + std::to_string(number) + " value " + std::to_string(value));
     };
+    errors.showDetail = [this](int number, const std::string& detail) {
+        refusals_.push_back("error " + std::to_string(number) + ": " + detail);
+    };
     errors.beep = [this] { refusals_.push_back("beep"); };
     return errors;
 }
@@ -116,8 +119,9 @@ void ProgramTargetTest::forgetProgram() {
     EVT_SetLoadfile("", 0);
 }
 
-bool ProgramTargetTest::loadBuiltProgram(const std::vector<std::pair<std::string, std::string>>& files) {
-    const std::string elf = buildProgram(folder_.path(), files);
+bool ProgramTargetTest::loadBuiltProgram(const std::vector<std::pair<std::string, std::string>>& files,
+                                         const std::string& level) {
+    const std::string elf = buildProgram(folder_.path(), files, level);
     return !elf.empty() && loadProgram(self_, elf);
 }
 

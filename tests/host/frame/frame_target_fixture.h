@@ -63,9 +63,10 @@ protected:
 
     // No program, with the empty tables start-up leaves.
     static void forgetProgram();
-    // Writes the files into the test's folder, builds them and loads the
-    // program's symbols; false (the test skips) without gcc -m32.
-    bool loadBuiltProgram(const std::vector<std::pair<std::string, std::string>>& files);
+    // Writes the files into the test's folder, builds them at the level and
+    // loads the program's symbols; false (the test skips) without gcc -m32.
+    bool loadBuiltProgram(const std::vector<std::pair<std::string, std::string>>& files,
+                          const std::string& level = "-O0");
 };
 
 }  // namespace qel::host::test

@@ -14,6 +14,9 @@
 #include "host/frame/rundialogs/source_select_dlg.h"
 
 #include "core/api/load.h"
+#include "core/symbols/function_piece_texts.h"
+#include "tests/support/firmware_program.h"
+#include "tests/support/split_function_source.h"
 
 #include <gmock/gmock.h>
 
@@ -21,6 +24,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace qel::host::test {
 namespace {
@@ -127,6 +131,53 @@ TEST_P(SelectionDialogsTest, PassCountsRunFromOneTo255) {
     dialog.OkButton()->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Count(), 12u);
+}
+
+// A function gcc makes two pieces of at -O2: the lists tell the pieces
+// apart by the addresses gdb gives for the function's locations, and the
+// dialogs, driven as a person does, give the piece chosen.
+TEST_P(SelectionDialogsTest, ThePiecesOfAFunctionGccSplitAreToldApartByTheirAddresses) {
+    ASSERT_TRUE(connect({}));
+    if (!loadBuiltProgram({{"flash.c", qel::test::kSplitFunctionSource}}, "-O2")) FAIL() << "gcc -m32 cannot build here";
+    const auto gdb = qel::test::gdbFunctionLocations(folder_.path() / "prog.elf", "flash_erase");
+    ASSERT_TRUE(gdb) << gdb.error;
+    std::vector<std::string> expected;
+    for (const std::uint32_t at : gdb.addresses) expected.push_back(core::functionPieceText("flash_erase", at));
+    ASSERT_EQ(expected.size(), 2u) << "gcc made no second piece";
+
+    const FunctionChoices choices(coreFunctions());
+    const auto entries = choices.objectSources();
+    const int source = FunctionChoices::findEntry(entries, kSourceIndent + native("flash.c"), -1);
+    ASSERT_GE(source, 1);
+    std::vector<std::string> listed;
+    for (const auto& f : choices.functions(entries[static_cast<std::size_t>(source)].unit)) listed.push_back(f.text);
+    EXPECT_THAT(listed, ::testing::IsSupersetOf({expected[0], expected[1], std::string("erase_one"), std::string("erase_two")}));
+    std::vector<std::string> overloads;
+    for (const auto& o : choices.overloads("flash_erase")) overloads.push_back(o.text);
+    EXPECT_THAT(overloads, ::testing::UnorderedElementsAreArray(expected));
+
+    // The function dialog: the second piece clicked, OK gives its address.
+    CFuncSelectDlg dialog;
+    dialog.SetFileName(QString::fromStdString(native("flash.c")));
+    dialog.show();
+    QListWidget* list = dialog.FunctionList();
+    const auto rows = list->findItems(QString::fromStdString(expected[1]), Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1) << "no row " << expected[1];
+    EXPECT_TRUE(list->findItems("flash_erase", Qt::MatchExactly).isEmpty()) << "a row that tells no piece";
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(rows[0]).center());
+    dialog.grab().save(QString::fromStdString(artifact("func-select-pieces.png").string()));
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(core::functionPieceText("flash_erase", dialog.Address()), expected[1]);
+
+    // The overloading dialog asks which piece is meant.
+    COverloadingDlg which("flash_erase");
+    which.show();
+    QStringList shown;
+    for (int i = 0; i < which.List()->count(); ++i) shown << which.List()->item(i)->text();
+    std::vector<std::string> shownTexts;
+    for (const QString& t : shown) shownTexts.push_back(t.toStdString());
+    EXPECT_THAT(shownTexts, ::testing::UnorderedElementsAreArray(expected));
 }
 
 TEST_P(SelectionDialogsTest, DialogsOpenOnTheCallersChoice) {

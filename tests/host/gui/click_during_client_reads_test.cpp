@@ -1,12 +1,12 @@
 // A person clicks Step on the tool bar, again and again, while an automation
 // client reads the target's memory one call after another over a slowed
 // link (qelvarsim stopped 300 ms in every 305, the real start-up and the
-// shipped settings): each read waits long enough for the tool bar to grey
-// the buttons that need the target, so a button pressed while drawn usable
-// is greyed under the resting pointer and drawn usable again before or
-// after the release. Every click answers: the step runs once the client's
-// read is over and the program counter moves on, or the status bar gives
-// the running-target answer.
+// shipped settings): each read holds the target far longer than the tool
+// bar waits before it shows work, yet a client's read is no work it shows:
+// the buttons keep the stopped target's look under every press. Every
+// click answers: the step runs once the client's read is over and the
+// program counter moves on, or the status bar gives the running-target
+// answer.
 #include "host/frame/app/core_functions.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/mainframe/main_frame.h"
@@ -191,8 +191,8 @@ private slots:
         const Greyings greyings(*step);
         int greyingsAtPress = 0;
         int greyedUnderPress = 0;
-        // Go greyed while Step was held: the read lasted long enough for the
-        // bar to grey what needs the target, the moment a click was lost in.
+        // Go greyed while Step was held: the look a read would give, the
+        // moment a click was lost in.
         QToolButton* go = toolButton(frame, kCmdGo);
         QVERIFY(go);
         const Greyings goGreyings(*go);
@@ -313,7 +313,10 @@ private slots:
         QCOMPARE(stepped + refused, kClicks);
         qInfo("%d clicks: %d stepped, %d refused; the bar greyed under %d of the presses", clicks, stepped, refused,
               barGreyedUnderPress);
-        QVERIFY2(barGreyedUnderPress > 0, "no read lasted long enough to grey the bar while Step was held");
+        QVERIFY2(barGreyedUnderPress == 0,
+                 qPrintable(QStringLiteral("a client's read greyed Go under %1 of the %2 presses")
+                                .arg(barGreyedUnderPress)
+                                .arg(clicks)));
         saveMainWindowWith(frame, frame, QStringLiteral("click-during-client-reads.png"));
         QCOMPARE(startup->ExitInstance(), 0);
     }

@@ -2,12 +2,12 @@
 // one value at a time over a slowed link (qelvarsim stopped 300 ms in every
 // 305): a click on the tool bar's Step with the pointer moving on right
 // after it, and Debug > Step by the menu's keys (Alt+D, S). Each is given
-// while a read holds the target, as the window system hands it over; each
-// read that lasts greys the commands that need the target until it is over,
-// so the bar flickers and a click or a menu's key meets Step greyed as often
-// as not. Every one answers: the step runs and the program window marks the
-// program counter further on, or the status bar gives the running-target
-// answer.
+// while a read holds the target, as the window system hands it over. The
+// tool bar keeps the stopped target's look all the while the reads go on,
+// however long each holds the target: its buttons' states, sampled between
+// the person's commands, never change. Every one answers: the step runs and
+// the program window marks the program counter further on, or the status
+// bar gives the running-target answer.
 #include "host/frame/commands/command_table.h"
 #include "host/frame/mainframe/main_frame.h"
 #include "host/srcwin/prg_view.h"
@@ -27,11 +27,14 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace qel::host::test {
 
@@ -58,6 +61,33 @@ constexpr auto kReadWithin = 120s;
 constexpr std::uint32_t kAnswerShownFor = 5000;
 
 enum class Gesture { ClickThenMoveOn, MenuKeys };
+
+// The tool bar's buttons of the Debug menu, whose look a read might change.
+constexpr std::uint32_t kLookedAt[] = {kCmdGo, kCmdStep, kCmdOver, kCmdReturn, kCmdReset, kCmdStop};
+
+// Counts the changes of the buttons' usable states while `counting` says.
+class LookChanges : public QObject {
+public:
+    LookChanges(const std::vector<QToolButton*>& buttons, std::function<bool()> counting)
+        : counting_(std::move(counting)) {
+        for (QToolButton* button : buttons) button->installEventFilter(this);
+    }
+    int changes = 0;
+    QString first;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange && counting_()) {
+            auto* button = static_cast<QToolButton*>(watched);
+            if (changes++ == 0)
+                first = QStringLiteral("%1 %2").arg(button->text(), button->isEnabled() ? "usable" : "greyed");
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool()> counting_;
+};
 
 }  // namespace commands_during_reads
 
@@ -136,6 +166,9 @@ void CommandsDuringClientReads::giveStepDuringReads(commands_during_reads::Gestu
 
     enum class Hand { Resting, Answering, Done };
     Hand hand = Hand::Resting;
+    // From when the bar has come back from the person's last step, with
+    // only the client's reads under way, until the next command.
+    bool onlyReads = false;
     int given = 0;
     int stepped = 0;
     int refused = 0;
@@ -148,22 +181,28 @@ void CommandsDuringClientReads::giveStepDuringReads(commands_during_reads::Gestu
     const auto rest = [&] {
         if (gesture == Gesture::ClickThenMoveOn) QTest::mouseMove(window, onStep());
         resting.start();
+        onlyReads = false;
         hand = Hand::Resting;
     };
+    std::vector<QToolButton*> looked;
+    for (const std::uint32_t id : kLookedAt) looked.push_back(toolButton(frame, id));
+    QVERIFY(std::find(looked.begin(), looked.end(), nullptr) == looked.end());
+    const LookChanges look(looked, [&] { return hand == Hand::Resting && onlyReads; });
+    int samples = 0;
     QTimer person;
     QObject::connect(&person, &QTimer::timeout, [&] {
         const QString bar = frame.statusBar()->currentMessage();
         switch (hand) {
             case Hand::Resting: {
+                if (!onlyReads && step->isEnabled() && !looked.back()->isEnabled()) onlyReads = true;
+                if (onlyReads && win::targetTurnHeld()) ++samples;
                 // Given while a read holds the target (this look comes from
                 // its link's wait), the client's reads flowing, the bar clear
                 // of the last answer and no menu open.
                 if (resting.elapsed() < kRestMs || answers == answersSeen || bar == kAnswer) return;
                 if (!win::targetTurnHeld() || QApplication::activePopupWidget()) return;
-                // Each read that lasts greys the bar until it is over, so a
-                // press meets Step greyed or usable as it happens: every other
-                // click each way.
-                if (gesture == Gesture::ClickThenMoveOn && step->isEnabled() == (given % 2 == 0)) return;
+                // After the bar has come back from the last step.
+                if (!onlyReads) return;
                 answersSeen = answers;
                 pcAtCommand = shownPc();
                 if (gesture == Gesture::ClickThenMoveOn) {
@@ -241,7 +280,13 @@ void CommandsDuringClientReads::giveStepDuringReads(commands_during_reads::Gestu
     QVERIFY2(!unanswered, "a client's read went unanswered");
     QCOMPARE(given, wanted);
     QCOMPARE(stepped + refused, wanted);
-    qInfo("%d commands: %d stepped, %d refused", given, stepped, refused);
+    qInfo("%d commands: %d stepped, %d refused; the bar sampled %d times under a read", given, stepped, refused,
+          samples);
+    QVERIFY2(look.changes == 0,
+             qPrintable(QStringLiteral("the tool bar's look changed %1 times under the client's reads alone, "
+                                       "first %2")
+                            .arg(look.changes)
+                            .arg(look.first)));
     QCOMPARE(startup->ExitInstance(), 0);
 }
 

@@ -273,7 +273,8 @@ private slots:
 
     // A second start hands its request over the per-user socket: whatever it
     // asks, the running desktop comes to the front; a program that is not
-    // there is the loader's to report, in the running desktop.
+    // there is not loaded, its sender is told so, and the running desktop's
+    // box names it.
     void aSecondStartComesToTheFrontAndItsFailedLoadIsShown() {
         const auto program = buildDuloProgram(root_.path() / "program");
         if (!program) QSKIP("gcc -m32 is not usable here");
@@ -291,7 +292,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(startup.frame()));
         QVERIFY2(vqbApp().Instance(), "the first start listens for a second");
         QCOMPARE(vqbApp().CountOpenMDIChildFrameByName("CPrgView"), 1);
-        const auto folder = InstanceGuard::folderFor(coreFunctions().ENV_Get_VQB_TITLE());
+        const auto folder = InstanceGuard::folderFor(vqbApp().ApplicationName());
         QVERIFY(!folder.empty());
         QWidget elsewhere;
         elsewhere.setWindowTitle("another program");
@@ -299,11 +300,14 @@ private slots:
         struct Case {
             const char* name;
             HandOverRequest request;
+            HandOverReply reply;
             std::size_t messages;
         };
+        const std::string missing = (root_.path() / "missing.abs").string();
         const Case cases[] = {
-            {"a program that is not there", {(root_.path() / "missing.abs").string(), 0, "", 1}, 1},
-            {"a source line to edit", {"", 1, (root_.path() / "program" / "prog.c").string(), 3}, 0},
+            {"a program that is not there", {missing, 0, "", 1}, HandOverReply::CannotOpen, 1},
+            {"a source line to edit", {"", 1, (root_.path() / "program" / "prog.c").string(), 3},
+             HandOverReply::Taken, 0},
         };
         for (const Case& c : cases) {
             elsewhere.show();
@@ -314,14 +318,14 @@ private slots:
             std::thread second([&] { reply = int(InstanceGuard::handOver(folder, c.request)); });
             QTRY_VERIFY_WITH_TIMEOUT(reply != 0, 5000);
             second.join();
-            QCOMPARE(reply.load(), int(HandOverReply::Taken));
+            QCOMPARE(reply.load(), int(c.reply));
             QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(startup.frame()));
             QVERIFY2(ui_->callsOf(ui::UiCall::Kind::MessageBox).size() == before + c.messages,
                      (std::string(c.name) + ":\n" + messages()).c_str());
             elsewhere.hide();
         }
         const auto shown = ui_->callsOf(ui::UiCall::Kind::MessageBox);
-        QVERIFY2(shown.front().text.find("Can't open the target file") != std::string::npos, messages().c_str());
+        QCOMPARE(shown.front().text, "ERROR 1551: Can't open the target file\n" + missing + "\n");
         QCOMPARE(startup.ExitInstance(), 0);
     }
 

@@ -247,7 +247,7 @@ private slots:
         QVERIFY(frame.router().run(kCmdScriptWindow));
         CScrWnd* window = CScrWnd::Current();
         QVERIFY(window);
-        const auto folder = InstanceGuard::folderFor(coreFunctions().ENV_Get_VQB_TITLE());
+        const auto folder = InstanceGuard::folderFor(vqbApp().ApplicationName());
         QVERIFY(!folder.empty());
         const auto other = desktop_.root() / "second_program.elf";
         QVERIFY(std::filesystem::copy_file(desktop_.program(), other, std::filesystem::copy_options::overwrite_existing));

@@ -11,6 +11,11 @@
 // greyed Go, is refused with a beep and the running-target answer on the
 // status bar, and the target stays where it was.
 //
+// Stop: over a running target it is drawn usable, and its button or Debug >
+// Stop given while a client reads over a slowed link stops the target, the
+// menu closed; given on its key with nothing to stop, it says so on the
+// status bar.
+//
 // Short work: a client's 200 reads one after another leave the tool bar's
 // buttons as they are drawn, not greyed and back at each read; and a click
 // on Go or Go's key while one read waits for the held simulator, Go drawn
@@ -20,6 +25,8 @@
 #include "host/frame/commands/command_table.h"
 #include "host/frame/mainframe/commands_follow_work.h"
 #include "host/frame/mainframe/main_frame.h"
+#include "host/frame/mainframe/main_frame_support.h"
+#include "host/frame/app/run_state.h"
 #include "host/frame/mainframe/status_panes.h"
 #include "host/frame/shortcuts/shortcut_keys.h"
 #include "host/frame/views/vqb_tool_bar.h"
@@ -35,6 +42,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -340,6 +349,124 @@ private slots:
             });
             QVERIFY2(late, "a read greyed the bar before it had held the target for a tenth of a second");
         }
+        QCOMPARE(startup->ExitInstance(), 0);
+    }
+
+    // Stop on a key of the person's with the target stopped and nothing
+    // under way: drawn greyed, it says why it stops nothing.
+    void aStopWithNothingToStopSaysSo() {
+        std::string why;
+        auto startup = desktop_.startedOnScreen(why, true);
+        QVERIFY2(startup, why.c_str());
+        CMainFrame& frame = *startup->frame();
+        QToolButton* stop = buttonOf(frame, kCmdStop);
+        QVERIFY(stop);
+        QTRY_VERIFY(buttonOf(frame, kCmdGo)->isEnabled());
+        QVERIFY(!stop->isEnabled());
+        constexpr std::uint16_t kF6 = 0x75;
+        ShortcutKeys& keys = vqbApp().Shortcuts();
+        keys.table()[kF6] = CAccelData(std::uint16_t(kCmdStop), 128, kF6, 0, 0x00400000);
+        keys.BuildAccelTable();
+        std::uint32_t clock = 1000;
+        frame.setClock([&clock] { return clock; });
+        const std::size_t beepsBefore = desktop_.ui().callsOf(ui::UiCall::Kind::Beep).size();
+        QTest::keyClick(&frame, Qt::Key_F6);
+        QCOMPARE(desktop_.ui().callsOf(ui::UiCall::Kind::Beep).size() - beepsBefore, std::size_t(1));
+        QCOMPARE(frame.statusBar()->currentMessage(), QStringLiteral("The target program is not running."));
+        QCOMPARE(frame.paneLabel(kRunStatePane)->text(), QString::fromLatin1(kStopText));
+        QCOMPARE(startup->ExitInstance(), 0);
+    }
+
+    // Stop drawn usable over a running target, given by the tool bar's
+    // button or by Debug > Stop while a client reads one value after
+    // another over a slowed link: the target stops, the menu closes.
+    void aUsableStopStopsTheTargetUnderAClientsReads_data() {
+        QTest::addColumn<bool>("byMenu");
+        QTest::addRow("the tool bar's Stop") << false;
+        QTest::addRow("Debug > Stop") << true;
+    }
+    void aUsableStopStopsTheTargetUnderAClientsReads() {
+        QFETCH(bool, byMenu);
+        std::string why;
+        auto startup = desktop_.startedOnScreen(why, true);
+        QVERIFY2(startup, why.c_str());
+        CMainFrame& frame = *startup->frame();
+        QToolButton* go = buttonOf(frame, kCmdGo);
+        QToolButton* stop = buttonOf(frame, kCmdStop);
+        QVERIFY(go && stop);
+        QTRY_VERIFY(go->isEnabled());
+        QTest::mouseClick(go, Qt::LeftButton);
+        QTRY_COMPARE(frame.paneLabel(kRunStatePane)->text(), QString::fromLatin1(kRunText));
+        QTRY_VERIFY(stop->isEnabled());
+
+        ClientCall client(*startup);
+        QVERIFY2(client.why().empty(), client.why().c_str());
+        std::optional<qel::test::SlowedProcess> slowed;
+        slowed.emplace(desktop_.simulatorPid(), kSlowedRunning, kSlowedStopped);
+        std::atomic<bool> stopReading{false};
+        std::atomic<bool> clientDone{false};
+        std::atomic<int> answers{0};
+        std::thread reader([&] {
+            helpers::AutomationClient c(client.socket());
+            for (int call = 0; !stopReading; ++call) {
+                if (c.call("Get_Mem", std::chrono::seconds(30), QJsonArray{0x2000 + (call % 1024) * 4, 4}) !=
+                    helpers::Heard::Reply)
+                    break;
+                ++answers;
+            }
+            clientDone = true;
+        });
+        // Given once the reads flow, from inside one when it holds the target.
+        bool given = false;
+        bool menuOpenAfter = false;
+        QString failure;
+        QTimer person;
+        QObject::connect(&person, &QTimer::timeout, [&] {
+            if (given || answers < 3) return;
+            given = true;
+            if (!stop->isEnabled()) {
+                failure = QStringLiteral("Stop was greyed over the running target");
+                return;
+            }
+            if (!byMenu) {
+                QTest::mouseClick(stop, Qt::LeftButton);
+                return;
+            }
+            QMenu* debug = nullptr;
+            for (QAction* item : frame.menuBar()->actions())
+                if (item->menu() && item->text().remove(QLatin1Char('&')) == QStringLiteral("Debug")) debug = item->menu();
+            if (!debug) {
+                failure = QStringLiteral("no Debug menu");
+                return;
+            }
+            debug->popup(frame.mapToGlobal(QPoint(10, 10)));
+            QAction* item = frame.action(kCmdStop);
+            if (!item || !item->isEnabled()) {
+                failure = QStringLiteral("Debug > Stop was greyed over the running target");
+                debug->close();
+                return;
+            }
+            QTest::mouseClick(debug, Qt::LeftButton, {}, debug->actionGeometry(item).center());
+            menuOpenAfter = QApplication::activePopupWidget() != nullptr;
+        });
+        person.start(10);
+        const int status = loopUntil(
+            [&] {
+                return !failure.isEmpty() || (given && frame.paneLabel(kRunStatePane)->text() == kStopText);
+            },
+            std::chrono::minutes(1), "the target to stop after the person's Stop");
+        person.stop();
+        stopReading = true;
+        const int drained = loopUntil([&] { return clientDone.load(); }, std::chrono::minutes(1), "the client's last read");
+        if (drained != 0) qFatal("the client's last read never ended; the reader cannot be left running");
+        reader.join();
+        slowed.reset();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(status, 0);
+        QVERIFY2(!menuOpenAfter, "the menu stayed open after the click on Stop");
+        QCOMPARE(checkRun(true), kTargetStopped);
+        QTRY_VERIFY(!stop->isEnabled());
+        QTRY_VERIFY(go->isEnabled());
         QCOMPARE(startup->ExitInstance(), 0);
     }
 

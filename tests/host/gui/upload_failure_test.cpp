@@ -79,9 +79,9 @@ private slots:
         QTest::newRow("HEX to a full disk")
             << int(Target::FullDisk) << true << QStringLiteral("ERROR 210: Failed to read/write data to the file %1 (CODE: 27).");
         QTest::newRow("S-records into a folder that is a file")
-            << int(Target::UnderAFile) << false << QStringLiteral("ERROR 1551: Can't open the target file");
+            << int(Target::UnderAFile) << false << QStringLiteral("ERROR 1551: Can't open the target file\n%1");
         QTest::newRow("HEX to the full device") << int(Target::FullDevice) << true
-                                                << QStringLiteral("ERROR 1551: Can't open the target file");
+                                                << QStringLiteral("ERROR 1551: Can't open the target file\n%1");
     }
     void aFailedWriteIsToldAndTheDialogComesBackWithNothingRunning() {
         QFETCH(int, target);

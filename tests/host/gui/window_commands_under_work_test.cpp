@@ -4,7 +4,8 @@
 // there), over the real start-up and the shipped settings: File's recent
 // download, a data window's tool bar button and its Option menu's item.
 // Each answers as the main window's commands do: the recent download stands
-// greyed in its place above Exit, and every one of them shows the
+// in its place above Exit, drawn usable as the stopped target leaves it (a
+// client's read is no work the menus show), and every one of them shows the
 // running-target answer on the status bar with a beep; nothing else opens
 // (no question to exit) and the target is left where it was.
 #include "host/frame/app/core_functions.h"
@@ -204,7 +205,10 @@ private:
 
 private slots:
     void initTestCase() {
-        if (!desktop_.buildProgram()) QSKIP("gcc -m32 is not usable here");
+        // The cases need the program, as every case of a program built here
+        // does: without it they fail, saying what was missing.
+        if (!desktop_.buildProgram())
+            QFAIL("gcc -m32 is not usable here: examples/build_first_program.sh built no example program");
     }
     void init() { desktop_.begin(); }
     void cleanup() { desktop_.end(); }
@@ -278,12 +282,14 @@ private slots:
         QVERIFY2(never.isEmpty(), qPrintable(never));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         if (given == Control::RecentDownload) {
-            // In its place, above the separator before Exit, and greyed.
+            // In its place, above the separator before Exit, and drawn as
+            // the stopped target leaves it: a client's read is no work
+            // the menus show.
             const qsizetype exit = fileItems.indexOf(QStringLiteral("Exit"));
             QVERIFY2(exit >= 3 && fileItems[exit - 1] == QStringLiteral("-") &&
                          fileItems[exit - 2].startsWith(QStringLiteral("1 ")),
                      qPrintable(QStringLiteral("the File menu under work: %1").arg(fileItems.join(QStringLiteral(" | ")))));
-            QVERIFY2(itemGreyed, "the recent download was drawn usable under work");
+            QVERIFY2(!itemGreyed, "the recent download was greyed by a client's read");
         }
         QCOMPARE(statusAfter, QString::fromLatin1(kRefusedUnderWork));
         QCOMPARE(met.beeps(), std::size_t(1));
@@ -491,7 +497,10 @@ private:
 
 private slots:
     void initTestCase() {
-        if (!desktop_.buildProgram()) QSKIP("gcc -m32 is not usable here");
+        // The cases need the program, as every case of a program built here
+        // does: without it they fail, saying what was missing.
+        if (!desktop_.buildProgram())
+            QFAIL("gcc -m32 is not usable here: examples/build_first_program.sh built no example program");
     }
     void init() { desktop_.begin(); }
     void cleanup() { desktop_.end(); }

@@ -6,6 +6,7 @@
 #include "tests/host/idelink/partner_socket.h"
 #include "tests/support/long_paths.h"
 #include "tests/support/sim_process.h"
+#include "tests/support/child_end.h"
 
 #include <gtest/gtest.h>
 
@@ -302,8 +303,9 @@ TEST_F(IdeLinkTest, APartnerOfAnotherUserGetsNothing) {
     while (!openToAll() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
     EXPECT_TRUE(openToAll()) << "the partner never listened";
     EXPECT_FALSE(sendToPartner(socket, frame(1, "-f=a.c -fl=1")));
-    int status = 0;
-    ASSERT_EQ(::waitpid(impostor, &status, 0), impostor);
+    const auto end = qel::test::waitForChild(impostor, std::chrono::seconds(60));
+    ASSERT_TRUE(end.ended) << end.said;
+    const int status = end.status;
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the partner received bytes";
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/recording_ui_services.h"
 #include "tests/support/loaded_library.h"
 #include "tests/support/sim_process.h"
+#include "tests/support/child_end.h"
 
 #include <gtest/gtest.h>
 
@@ -171,8 +172,8 @@ TEST_F(ListsTest, MakeRunsInItsFolderWithoutMovingOurs) {
     const auto before = std::filesystem::current_path();
     const auto child = runMake(profile_);
     ASSERT_TRUE(child.has_value()) << (messages().empty() ? "" : messages().back());
-    int status = 0;
-    ASSERT_EQ(::waitpid(*child, &status, 0), *child);
+    const auto end = qel::test::waitForChild(*child, std::chrono::seconds(60));
+    ASSERT_TRUE(end.ended) << end.said;
     EXPECT_EQ(std::filesystem::current_path(), before);
     const std::string expected = std::to_string(build.string().size()) + ":" + build.string() + "\n2:-f\n" +
                                  "12:my make;file\n6:$(all)\n";

@@ -359,9 +359,13 @@ TEST_F(ProgramViewModelTest, AHandOverOpensItsSourceAndLoadsOnlyWhenTheTargetAnd
         {"a path over 2047 characters", false, false, false, "/" + std::string(2047, 'p'), 1, none, 0, 0,
          R::PathTooLong},
         {"nothing to load", false, false, false, "", 1, none, 0, 0, R::Taken},
-        // The loader refuses them, and its error is shown.
-        {"a file that is not there", false, false, false, (dir_ / "gone.abs").string(), 0, none, 1, 1, R::Taken},
-        {"a folder", false, false, false, dir_.string(), 0, none, 1, 1, R::Taken},
+        // Not loaded, its sender told so, and the file's error shown; the
+        // source opens all the same.
+        {"a file that is not there", false, false, false, (dir_ / "gone.abs").string(), 1, none, 0, 1,
+         R::CannotOpen},
+        {"a folder", false, false, false, dir_.string(), 1, none, 0, 1, R::CannotOpen},
+        {"an edit request with a program that is not there", true, false, false, (dir_ / "gone.abs").string(), 1,
+         before, 0, 1, R::CannotOpen},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,6 +387,10 @@ TEST_F(ProgramViewModelTest, AHandOverOpensItsSourceAndLoadsOnlyWhenTheTargetAnd
             EXPECT_EQ(loads_[0], std::make_pair(c.path, std::int32_t{4}));
         }
         EXPECT_EQ(errors_, c.errors);
+        if (c.answer == R::CannotOpen) {
+            EXPECT_EQ(fakeCore().errorId, 1551u);
+            EXPECT_EQ(fakeCore().errorText, c.path) << "the error shown does not name the file";
+        }
         EXPECT_EQ(ProgramViewModel::reloadInProgress, c.busyLoading);
         // One answer, before any work.
         ASSERT_EQ(answers_.size(), 1u);

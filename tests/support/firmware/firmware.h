@@ -116,6 +116,8 @@ int comms_receive(packet_t *packet, const u8 *bytes, u8 length);
 /* util.c */
 int scale_value(int raw);
 u16 checksum16(const u8 *bytes, u32 length);
+int path_depth(const char *path);
+int flash_erase(int sector);
 void *memset(void *dst, int value, unsigned int n);
 void *memcpy(void *dst, const void *src, unsigned int n);
 
