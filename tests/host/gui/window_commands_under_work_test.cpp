@@ -327,7 +327,7 @@ private slots:
         QTest::addRow("ASM Watch, context menu > Font...")
             << "ASM Watch Window" << kContextMenu << "Font..." << int(Shows::Box);
         QTest::addRow("Source, context menu > Line Assemble...")
-            << "Source Window" << kContextMenu << "Line Assemble..." << int(Shows::Refusal);
+            << "Source Window" << kContextMenu << "Line Assemble..." << int(Shows::Box);
         QTest::addRow("View > Status Bar") << "" << "View" << "Status Bar" << int(Shows::StatusBarHidden);
         QTest::addRow("Environment > Init...") << "" << "Environment" << "Init..." << int(Shows::NotRefused);
         QTest::addRow("Environment > Customize...") << "" << "Environment" << "Customize..." << int(Shows::Box);
