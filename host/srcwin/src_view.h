@@ -227,6 +227,8 @@ private:
     QString textHeader(const char* name) const;
     QString addressText(std::uint32_t address) const;
     std::int32_t runState() const;
+    // The run state the window's controls are drawn by.
+    std::int32_t lookRunState() const;
     bool loading() const;
     void drawAgainAfterLoad();
     bool drawAgainAfterLoad_ = false;

@@ -13,6 +13,7 @@
 #include "host/frame/dialogs/tab_dlg.h"
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/idelink/ide_link.h"
+#include "host/frame/mainframe/brief_target_work.h"
 #include "host/frame/mainframe/main_frame.h"
 #include "host/frame/views/option_menu.h"
 #include "host/frame/commands/prompt_port.h"
@@ -109,7 +110,13 @@ void CSrcView::OnCommand(std::uint32_t id) {
     }
 }
 
-CVqbCoreWnd::CommandState CSrcView::OnUpdateCommand(std::uint32_t id) { return commandState(id, runState() == 260); }
+// A client's brief call leaves the look the target's own; a command given
+// meanwhile waits for the call's end and is weighed then.
+CVqbCoreWnd::CommandState CSrcView::OnUpdateCommand(std::uint32_t id) {
+    return commandState(id, lookRunState() == 260);
+}
+
+std::int32_t CSrcView::lookRunState() const { return core_ ? runState() : qel::host::runStateForLook(runState()); }
 
 CVqbCoreWnd::CommandState CSrcView::commandState(std::uint32_t id, bool running) {
     const auto& core = Core();
@@ -165,7 +172,7 @@ CVqbCoreWnd::CommandState CSrcView::commandState(std::uint32_t id, bool running)
         if (editing) return {mode == kSourceMode && EditCtrl()->HasSelection(), false};
         return {mode == kSourceMode && m.selectionLength != 0, false};
     case cmd::kEditOn:
-        return {runState() == 261 && mode == kSourceMode, editing};
+        return {lookRunState() == 261 && mode == kSourceMode, editing};
     case cmd::kEditSave:
     case cmd::kEditSaveAs:
     case cmd::kEditSaveAll:

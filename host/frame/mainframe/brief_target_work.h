@@ -5,11 +5,13 @@
 // a slow link holds the turn most of the time: were each hold shown, the
 // tool bar and the menus would change their look a few times a second while
 // the target stands still. They keep the look the target's state gives
-// them; a command the person gives while such a call holds the turn is
-// answered as one given during any work.
+// them; a command the person gives while such a call holds the turn waits
+// for the call to end (CommandsAfterBriefWork).
 #pragma once
 
 #include "platform/portable_types.h"
+
+#include <cstdint>
 
 namespace qel::host {
 
@@ -29,5 +31,18 @@ QEL_EXPORT bool briefWorkStartsHere();
 
 // True while the turn held is brief work's.
 QEL_EXPORT bool briefWorkHolds();
+
+// The run state a window's look goes by: while a client's brief call holds
+// the target, the state the target was last seen in, asking nothing (the
+// call is no run, and a window that asked the cache would be told the
+// target runs); else `asked`, what the window's own question answered.
+QEL_EXPORT std::int32_t runStateForLook(std::int32_t asked);
+// True while work holds the target that a window's look shows: any but a
+// client's brief call.
+QEL_EXPORT bool targetHeldForLook();
+
+// The delivery depth of the brief work that holds the turn, 0 when none
+// does: what it was delivered in is at rest again at that depth.
+QEL_EXPORT int briefWorkDepth();
 
 }  // namespace qel::host

@@ -11,6 +11,7 @@
 #include "host/frame/errors/error_snapshot.h"
 #include "host/frame/mainframe/brief_target_work.h"
 #include "host/frame/mainframe/child_windows.h"
+#include "host/frame/mainframe/commands_after_brief_work.h"
 #include "host/frame/mainframe/main_frame_support.h"
 #include "host/frame/mainframe/status_texts.h"
 #include "host/frame/mainframe/window_menu.h"
@@ -58,15 +59,6 @@ constexpr std::uint32_t kRefusalShownFor = 5000;
 // leaves it, where the look keeps the target's own state.
 bool weighingPersonsCommand = false;
 
-// The state the target was last seen in, asking nothing: what the look
-// keeps while a client's brief call holds the target.
-std::int32_t lastSeenRunState() {
-    const auto& core = coreFunctions();
-    if (runStateCache().cached() == kTargetRunning || (core.IN1_IsStep && core.IN1_IsStep() == 1))
-        return kTargetRunning;
-    return kTargetStopped;
-}
-
 int editCount() {
     const auto& core = coreFunctions();
     return core.SRCINFO_Edit_GetNumOfEdit ? core.SRCINFO_Edit_GetNumOfEdit() : 0;
@@ -75,7 +67,7 @@ int editCount() {
 }  // namespace
 
 std::int32_t commandRunState() {
-    if (briefWorkHolds() && !weighingPersonsCommand) return lastSeenRunState();
+    if (briefWorkHolds() && !weighingPersonsCommand) return runStateForLook(kTargetStopped);
     return CommandsFollowWork::workHolds() ? kTargetRunning : checkRun(false);
 }
 
@@ -428,7 +420,18 @@ void CMainFrame::runCommand(std::uint32_t id) {
     weighingPersonsCommand = id != kCmdStop;
     const bool usable = router_.enabled(id);
     weighingPersonsCommand = false;
+    // Kept from the target by the call alone: it waits for the call's end,
+    // as the look it was given by promised.
+    if (!usable && briefWorkHolds() && router_.enabled(id) && afterBrief_.wait([this, id] { runCommand(id); }))
+        return;
     if (!usable || !router_.run(id)) refuseCommand(id);
+}
+
+void CMainFrame::setBriefCallBound(std::chrono::milliseconds bound) { afterBrief_.setBound(bound); }
+
+void CMainFrame::refuseAfterBriefCall() {
+    ERR_Beep();
+    refusal_->show(QString::fromStdString(briefCallHeldTargetText(afterBrief_.bound())));
 }
 
 std::optional<std::uint32_t> CMainFrame::commandOf(const QAction& action) const {

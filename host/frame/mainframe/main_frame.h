@@ -12,6 +12,7 @@
 #include "host/frame/mainframe/frame_events.h"
 #include "host/frame/mainframe/greyed_by_work.h"
 #include "host/frame/mainframe/held_down_buttons.h"
+#include "host/frame/mainframe/commands_after_brief_work.h"
 #include "host/frame/mainframe/refusal_notice.h"
 #include "host/frame/mainframe/run_poller.h"
 #include "host/frame/mainframe/status_panes.h"
@@ -77,6 +78,9 @@ public:
 
     // The run poll's clock in milliseconds; tests may give one they move.
     void setClock(std::function<std::uint32_t()> clock) { clock_ = std::move(clock); }
+    // How long a command given during a client's brief call waits for the
+    // call's end before it is refused.
+    void setBriefCallBound(std::chrono::milliseconds bound);
     // That clock now: the windows that sample while the target runs read it too.
     std::uint32_t now() const { return clock_(); }
     bool runTimerActive() const { return runTimer_.isActive(); }
@@ -196,6 +200,8 @@ private:
     void updateOwnCommands();
     // Refuses the person's command `id`, or a window's command when none.
     void refuseCommand(std::optional<std::uint32_t> id = std::nullopt);
+    // Answers the commands that waited in vain for a client's brief call.
+    void refuseAfterBriefCall();
     // The command of one of this window's own actions.
     std::optional<std::uint32_t> commandOf(const QAction& action) const;
     ClosePorts closePorts();
@@ -231,6 +237,7 @@ private:
     std::function<std::uint32_t()> clock_;
     std::unique_ptr<RefusalNotice> refusal_;
     HeldDownButtons heldDown_{[this] { updateOwnCommands(); }};
+    CommandsAfterBriefWork afterBrief_{kBriefCallBound, [this] { refuseAfterBriefCall(); }};
     GreyedByWork greyedByWork_{[this](const QAction& action) { return commandOf(action); },
                                [this](std::uint32_t id) { runCommand(id); }, [this] { refuseCommand(); }};
     RunPoller poller_;

@@ -4,9 +4,9 @@
 // shipped settings): each read holds the target far longer than the tool
 // bar waits before it shows work, yet a client's read is no work it shows:
 // the buttons keep the stopped target's look under every press. Every
-// click answers: the step runs once the client's read is over and the
-// program counter moves on, or the status bar gives the running-target
-// answer.
+// click acts: the step runs once the client's read is over and the program
+// counter moves on; the running-target answer, untrue while the target
+// stands still, is never given.
 #include "host/frame/app/core_functions.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/mainframe/main_frame.h"
@@ -107,7 +107,7 @@ private slots:
     void init() { desktop_.begin(); }
     void cleanup() { desktop_.end(); }
 
-    void everyClickOnStepStepsOrIsRefused() {
+    void everyClickOnStepSteps() {
         using namespace click_during_reads;
         std::string why;
         auto startup = desktop_.startedOnScreen(why, true);
@@ -311,6 +311,11 @@ private slots:
                                 .arg(QString::fromStdString(desktopThen))));
         QCOMPARE(clicks, kClicks);
         QCOMPARE(stepped + refused, kClicks);
+    // The target stood still: a read that held it kept the step waiting,
+    // and never had it refused as if the target ran.
+    QVERIFY2(refused == 0, qPrintable(QStringLiteral("%1 of %2 clicks were refused while only a read held the target")
+                                          .arg(refused)
+                                          .arg(kClicks)));
         qInfo("%d clicks: %d stepped, %d refused; the bar greyed under %d of the presses", clicks, stepped, refused,
               barGreyedUnderPress);
         QVERIFY2(barGreyedUnderPress == 0,

@@ -8,7 +8,8 @@
 // the program on the main window, comes back to the main window after the
 // program file changed, or clicks a button of the GUI input panel. The
 // work completes and reads back right; what the person asked for is
-// refused with its message, or runs after the work, and never goes into
+// refused with its message, or runs after the work (Go and Reset given
+// during a client's write run once the write is over), and never goes into
 // the work's exchange.
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/vqb_core_app.h"
@@ -346,7 +347,23 @@ private slots:
             }
             case Outer::ClientWrites: {
                 QCOMPARE(unanswered.load(), 0);
+                // Go given while a write held the target waited for it and
+                // ran once it was over, as if given a moment later: the
+                // target runs (the writes after it are refused), and is
+                // stopped here.
+                if (action == Inner::GoButton) {
+                    QTRY_COMPARE(frame.paneLabel(kRunStatePane)->text(), QString::fromLatin1(kRunText));
+                    frame.action(kCmdStop)->trigger();
+                    break;
+                }
                 QCOMPARE(targetBytes(kClientAddress, 1), std::vector<std::uint8_t>{lastWritten.load()});
+                // Reset, so, moved the program counter to the reset address.
+                if (action == Inner::ResetButton) {
+                    std::uint32_t pc = 0;
+                    QVERIFY(core.IN1_Get_PC(&pc) == 1);
+                    QVERIFY2(pc != pcBefore, "Reset given during the client's writes never ran");
+                    break;
+                }
                 // The target stayed where it was. An activation's held
                 // question may already have loaded the changed program again
                 // by now, which sets the counter to its start: that row is

@@ -470,12 +470,12 @@ private slots:
         QCOMPARE(startup->ExitInstance(), 0);
     }
 
-    void aTouchDuringShortWorkIsRefused_data() {
+    void aTouchDuringAClientsReadActsOnceItIsOver_data() {
         QTest::addColumn<int>("touch");
         QTest::addRow("a click on Go") << int(Touch::ClickOnGo);
         QTest::addRow("Go's key") << int(Touch::RunKeys);
     }
-    void aTouchDuringShortWorkIsRefused() {
+    void aTouchDuringAClientsReadActsOnceItIsOver() {
         QFETCH(int, touch);
         const Touch person = Touch(touch);
         std::string why;
@@ -486,8 +486,6 @@ private slots:
         QVERIFY(go);
         QTRY_VERIFY(go->isEnabled());
         if (person == Touch::RunKeys) bindRunKeys();
-        std::uint32_t pcBefore = 0;
-        QCOMPARE(coreFunctions().IN1_Get_PC(&pcBefore), 1);
         const std::size_t beepsBefore = desktop_.ui().callsOf(ui::UiCall::Kind::Beep).size();
 
         // Each read of a block not read before, so that it asks the target;
@@ -565,29 +563,20 @@ private slots:
         QCOMPARE(lastRet.load(), 1);
         saveMainWindowWith(frame, frame, QStringLiteral("tool-bar-touch-during-short-work-%1.png").arg(touch));
 
-        // Touched while Go was drawn usable, what the person did was
-        // refused and said so.
-        QCOMPARE(desktop_.ui().callsOf(ui::UiCall::Kind::Beep).size() - beepsBefore, std::size_t(1));
-        QCOMPARE(statusAfterTouch, QString::fromLatin1(kRunningAnswer));
-        // The answer stays its five seconds wherever the pointer goes (over
-        // Go, whose prompt shows meanwhile, and off it again), and goes once
-        // they are over.
-        for (const std::uint32_t passed : {0u, 4999u}) {
-            clock = 1000 + passed;
-            QTest::mouseMove(go);
-            QTest::mouseMove(&frame, frame.rect().center());
-            QVERIFY2(frame.statusBar()->currentMessage() == QString::fromLatin1(kRunningAnswer),
-                     qPrintable(QStringLiteral("%1 ms after the answer the bar says \"%2\"")
-                                    .arg(passed)
-                                    .arg(frame.statusBar()->currentMessage())));
-        }
-        clock = 1000 + 5000;
-        QTRY_COMPARE(frame.statusBar()->currentMessage(), QString());
-        std::uint32_t pcAfter = 0;
-        QCOMPARE(coreFunctions().IN1_Get_PC(&pcAfter), 1);
-        QCOMPARE(pcAfter, pcBefore);
-        QCOMPARE(frame.paneLabel(kRunStatePane)->text(), QString::fromLatin1(kStopText));
-        // Usable again once the read is over.
+        // Touched while Go was drawn usable, what the person did waited for
+        // the read and was then carried out: the target runs, with no beep
+        // and no running-target answer, untrue while it stood still.
+        QCOMPARE(desktop_.ui().callsOf(ui::UiCall::Kind::Beep).size() - beepsBefore, std::size_t(0));
+        QVERIFY2(statusAfterTouch != QString::fromLatin1(kRunningAnswer),
+                 "the touch under a client's read was refused as if the target ran");
+        QTRY_COMPARE(frame.paneLabel(kRunStatePane)->text(), QString::fromLatin1(kRunText));
+        QToolButton* stop = buttonOf(frame, kCmdStop);
+        QVERIFY(stop);
+        QTRY_VERIFY(stop->isEnabled());
+        QVERIFY2(frame.statusBar()->currentMessage() != QString::fromLatin1(kRunningAnswer),
+                 qPrintable(frame.statusBar()->currentMessage()));
+        QTest::mouseClick(stop, Qt::LeftButton);
+        QTRY_COMPARE(frame.paneLabel(kRunStatePane)->text(), QString::fromLatin1(kStopText));
         QTRY_VERIFY(go->isEnabled());
         QCOMPARE(startup->ExitInstance(), 0);
     }

@@ -3,11 +3,12 @@
 // waits in the link's pump and the person's input is handed over from
 // there), over the real start-up and the shipped settings: File's recent
 // download, a data window's tool bar button and its Option menu's item.
-// Each answers as the main window's commands do: the recent download stands
-// in its place above Exit, drawn usable as the stopped target leaves it (a
-// client's read is no work the menus show), and every one of them shows the
-// running-target answer on the status bar with a beep; nothing else opens
-// (no question to exit) and the target is left where it was.
+// The recent download stands in its place above Exit, drawn usable as the
+// stopped target leaves it (a client's read is no work the menus show), and
+// as a command of the main window it waits for the read and runs once it is
+// over; the data windows' commands, kept from the target by the read, show
+// the running-target answer on the status bar with a beep; nothing else
+// opens (no question to exit) and the target is left where it was.
 #include "host/frame/app/core_functions.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/mainframe/main_frame.h"
@@ -56,7 +57,9 @@ enum class Control { RecentDownload, MemoryRefreshButton, MemoryOptionRefresh, D
 // The menu column's name for the window's context menu.
 const QString kContextMenu = QStringLiteral("context");
 // What a person sees a control do.
-enum class Shows { Refusal, Box, OutputEmptied, StatusBarHidden, ProgramInFront };
+// NotRefused: carried out with no answer, what it shows being the target
+// module's own.
+enum class Shows { Refusal, Box, OutputEmptied, StatusBarHidden, ProgramInFront, NotRefused };
 
 QString plainText(QString text) { return text.remove(QLatin1Char('&')); }
 
@@ -291,8 +294,12 @@ private slots:
                      qPrintable(QStringLiteral("the File menu under work: %1").arg(fileItems.join(QStringLiteral(" | ")))));
             QVERIFY2(!itemGreyed, "the recent download was greyed by a client's read");
         }
-        QCOMPARE(statusAfter, QString::fromLatin1(kRefusedUnderWork));
-        QCOMPARE(met.beeps(), std::size_t(1));
+        // The recent download, a command of the main window, waited for the
+        // read and was carried out once it was over; a window's own command
+        // gets the running-target answer for the read it was kept from.
+        const bool waited = given == Control::RecentDownload;
+        QCOMPARE(statusAfter, waited ? QString() : QString::fromLatin1(kRefusedUnderWork));
+        QCOMPARE(met.beeps(), std::size_t(waited ? 0 : 1));
         QCOMPARE(met.boxes(), std::size_t(0));
         QVERIFY2(QApplication::activePopupWidget() == nullptr, "a menu stayed open after the click");
         std::uint32_t pcAfter = 0;
@@ -320,9 +327,9 @@ private slots:
         QTest::addRow("ASM Watch, context menu > Font...")
             << "ASM Watch Window" << kContextMenu << "Font..." << int(Shows::Box);
         QTest::addRow("Source, context menu > Line Assemble...")
-            << "Source Window" << kContextMenu << "Line Assemble..." << int(Shows::Refusal);
+            << "Source Window" << kContextMenu << "Line Assemble..." << int(Shows::Box);
         QTest::addRow("View > Status Bar") << "" << "View" << "Status Bar" << int(Shows::StatusBarHidden);
-        QTest::addRow("Environment > Init...") << "" << "Environment" << "Init..." << int(Shows::Refusal);
+        QTest::addRow("Environment > Init...") << "" << "Environment" << "Init..." << int(Shows::NotRefused);
         QTest::addRow("Environment > Customize...") << "" << "Environment" << "Customize..." << int(Shows::Box);
         QTest::addRow("Window > 1 Program Window") << "" << "Window" << "1 Program Window" << int(Shows::ProgramInFront);
     }
@@ -399,7 +406,8 @@ private slots:
         QCOMPARE(!boxTitle.isEmpty(), expected == Shows::Box);
         switch (expected) {
         case Shows::Refusal:
-        case Shows::Box: break;
+        case Shows::Box:
+        case Shows::NotRefused: break;
         case Shows::OutputEmptied:
             // Down to the prompt.
             QCOMPARE(QString::fromStdString(scriptOutput(*script)), QStringLiteral(">\n"));
