@@ -114,6 +114,42 @@ std::vector<std::uint8_t> locationListProgram() {
     return qel::test::buildElf(ByteOrder::Little, sections, {1}, kText).bytes;
 }
 
+// One unit whose code is in two pieces, given by range lists: the unit's,
+// a function's (a hot piece, then a cold one, an entry address in the
+// cold) and a block's, one list behind a base-address entry.
+std::vector<std::uint8_t> rangeListProgram() {
+    using qel::core::loaders::ByteOrder;
+    using qel::test::Bytes;
+    constexpr std::uint32_t kText = 0x1000;
+    Bytes abbrev(ByteOrder::Little);
+    abbrev.uleb(1).uleb(0x11).u8(1).uleb(0x03).uleb(0x08).uleb(0x11).uleb(0x01).uleb(0x55).uleb(0x06).u8(0).u8(0);
+    abbrev.uleb(2).uleb(0x2e).u8(1).uleb(0x03).uleb(0x08).uleb(0x55).uleb(0x06).uleb(0x52).uleb(0x01);
+    abbrev.uleb(0x3f).uleb(0x0c).u8(0).u8(0);
+    abbrev.uleb(3).uleb(0x0b).u8(0).uleb(0x55).uleb(0x06).u8(0).u8(0);
+    abbrev.u8(0);
+    Bytes ranges(ByteOrder::Little);
+    const std::uint32_t unitPieces = 0;
+    ranges.u32(kText + 8).u32(kText + 0x10).u32(kText).u32(kText + 8).u32(0).u32(0);
+    const auto functionPieces = static_cast<std::uint32_t>(ranges.size());
+    ranges.u32(kText + 8).u32(kText + 0x10).u32(kText).u32(kText + 4).u32(0).u32(0);
+    const auto blockPieces = static_cast<std::uint32_t>(ranges.size());
+    ranges.u32(0xFFFFFFFF).u32(kText).u32(0xa).u32(0xc).u32(2).u32(4).u32(0).u32(0);
+    Bytes info(ByteOrder::Little);
+    info.u32(0).u16(2).u32(0).u8(4);
+    info.uleb(1).str("a.c").u32(0).u32(unitPieces);
+    info.uleb(2).str("f").u32(functionPieces).u32(kText + 2).u8(1);
+    info.uleb(3).u32(blockPieces);
+    info.u8(0).u8(0);
+    info.put32(0, static_cast<std::uint32_t>(info.size() - 4));
+    const std::vector<qel::test::BuiltSection> sections = {
+        {".text", 1, 6, kText, std::vector<std::uint8_t>(0x10, 0x90)},
+        {".debug_abbrev", 1, 0, 0, abbrev.data},
+        {".debug_info", 1, 0, 0, info.data},
+        {".debug_ranges", 1, 0, 0, ranges.data},
+    };
+    return qel::test::buildElf(ByteOrder::Little, sections, {1}, kText).bytes;
+}
+
 using FieldsOf = qel::fuzz::FieldTable (*)(std::span<const std::uint8_t>);
 
 // The program cut short, and with the fields of `elfFields` and
@@ -168,6 +204,7 @@ int main(int argc, char** argv) {
     writeProgram(dwarf2, "one-unit", kElfDwarfSeed, qel::fuzz::elfFields, qel::fuzz::dwarf2Fields);
     writeProgram(dwarf2, "shared-types", kElfDwarfSharedTypesSeed, nullptr, qel::fuzz::dwarf2Fields);
     writeProgram(dwarf2, "location-lists", locationListProgram(), nullptr, qel::fuzz::dwarf2Fields);
+    writeProgram(dwarf2, "range-lists", rangeListProgram(), nullptr, qel::fuzz::dwarf2Fields);
 
     using qel::core::loaders::ByteOrder;
     namespace dwarf1 = qel::test::dwarf1;
