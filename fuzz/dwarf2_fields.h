@@ -10,7 +10,8 @@
 // opcode base and standard opcode lengths, each file's directory index and
 // each file index and extended length of its program (against the files and
 // what is left); in .debug_loc each expression's length against what is
-// left, and each location given as an offset against the section. Values
+// left, and each location given as an offset against the section; each
+// range list given as an offset (DW_AT_ranges) against .debug_ranges. Values
 // that neither count nor point (addresses, other
 // constants, flags, line advances, forms) are passed over.
 #pragma once
@@ -74,6 +75,8 @@ inline constexpr std::uint64_t kStmtList = 0x10;
 inline constexpr std::uint64_t kCountedAttributes[] = {kStmtList, 0x0b, 0x0c, 0x0d, 0x22, 0x2f, 0x37, 0x38, 0x3a};
 // A location or frame base given as a constant is an offset into .debug_loc.
 inline constexpr std::uint64_t kLocation = 0x02, kFrameBase = 0x40;
+// A function's, block's or unit's pieces: an offset into .debug_ranges.
+inline constexpr std::uint64_t kRanges = 0x55;
 
 // The bound of a counted constant: the statement list's is the line
 // section; any other is valid at its own value.
@@ -131,7 +134,7 @@ inline bool valueFields(FieldWalk& w, std::uint64_t form, const std::string& n, 
 
 inline void infoFields(const FileBytes& f, const ElfSectionPlace& s, const std::map<std::size_t, AbbrevTable>& tables,
                        std::size_t abbrevSize, std::size_t strSize, std::size_t lineSize, std::size_t locSize,
-                       FieldTable& table) {
+                       std::size_t rangesSize, FieldTable& table) {
     FieldWalk w(f, s.offset, s.offset + s.size, table);
     while (!w.done()) {
         const std::size_t unit = w.at();
@@ -159,6 +162,10 @@ inline void infoFields(const FileBytes& f, const ElfSectionPlace& s, const std::
                 if (attribute == kLocation || attribute == kFrameBase) {
                     constant.counted = true;
                     constant.bound = locSize;
+                }
+                if (attribute == kRanges) {
+                    constant.counted = true;
+                    constant.bound = rangesSize;
                 }
                 if (!valueFields(e, form, n + "-value" + std::to_string(k), unitEnd - unit, s.size, strSize, constant))
                     return;
@@ -243,10 +250,11 @@ inline FieldTable dwarf2Fields(std::span<const std::uint8_t> bytes) {
     const ElfSectionPlace* str = elfSection(sections, ".debug_str");
     const ElfSectionPlace* line = elfSection(sections, ".debug_line");
     const ElfSectionPlace* loc = elfSection(sections, ".debug_loc");
+    const ElfSectionPlace* ranges = elfSection(sections, ".debug_ranges");
     if (abbrev && info) {
         const auto tables = dwarf2_fields::abbrevFields(f, *abbrev, table);
         dwarf2_fields::infoFields(f, *info, tables, abbrev->size, str ? str->size : 0, line ? line->size : 0,
-                                  loc ? loc->size : 0, table);
+                                  loc ? loc->size : 0, ranges ? ranges->size : 0, table);
     }
     if (line) dwarf2_fields::lineFields(f, *line, table);
     if (loc) dwarf2_fields::locFields(f, *loc, table);

@@ -67,6 +67,21 @@ std::vector<std::size_t> cuts(std::span<const std::uint8_t> file) {
     return out;
 }
 
+// A program of 16 bytes of code at 0x1000 and one unit, whose entries end
+// with the unit's, and the one section of lists they refer to.
+std::vector<std::uint8_t> oneUnitProgram(const qel::test::Bytes& abbrev, qel::test::Bytes& info, const char* lists,
+                                         const qel::test::Bytes& listBytes) {
+    info.u8(0).u8(0);
+    info.put32(0, static_cast<std::uint32_t>(info.size() - 4));
+    const std::vector<qel::test::BuiltSection> sections = {
+        {".text", 1, 6, 0x1000, std::vector<std::uint8_t>(0x10, 0x90)},
+        {".debug_abbrev", 1, 0, 0, abbrev.data},
+        {".debug_info", 1, 0, 0, info.data},
+        {lists, 1, 0, 0, listBytes.data},
+    };
+    return qel::test::buildElf(qel::core::loaders::ByteOrder::Little, sections, {1}, 0x1000).bytes;
+}
+
 // One unit with a function whose frame base, parameter and local are given by
 // location lists: ranges relative to the unit's base, a base-address entry,
 // a range in a register and one at a frame slot.
@@ -103,15 +118,35 @@ std::vector<std::uint8_t> locationListProgram() {
     info.uleb(2).str("f").u32(kText).u32(kText + 0x10).u32(frameBase).u8(1);
     info.uleb(3).str("p").u32(parameter);
     info.uleb(4).str("v").u32(local);
-    info.u8(0).u8(0);
-    info.put32(0, static_cast<std::uint32_t>(info.size() - 4));
-    const std::vector<qel::test::BuiltSection> sections = {
-        {".text", 1, 6, kText, std::vector<std::uint8_t>(0x10, 0x90)},
-        {".debug_abbrev", 1, 0, 0, abbrev.data},
-        {".debug_info", 1, 0, 0, info.data},
-        {".debug_loc", 1, 0, 0, loc.data},
-    };
-    return qel::test::buildElf(ByteOrder::Little, sections, {1}, kText).bytes;
+    return oneUnitProgram(abbrev, info, ".debug_loc", loc);
+}
+
+// One unit whose code is in two pieces, given by range lists: the unit's,
+// a function's (a hot piece, then a cold one, an entry address in the
+// cold) and a block's, one list behind a base-address entry.
+std::vector<std::uint8_t> rangeListProgram() {
+    using qel::core::loaders::ByteOrder;
+    using qel::test::Bytes;
+    constexpr std::uint32_t kText = 0x1000;
+    Bytes abbrev(ByteOrder::Little);
+    abbrev.uleb(1).uleb(0x11).u8(1).uleb(0x03).uleb(0x08).uleb(0x11).uleb(0x01).uleb(0x55).uleb(0x06).u8(0).u8(0);
+    abbrev.uleb(2).uleb(0x2e).u8(1).uleb(0x03).uleb(0x08).uleb(0x55).uleb(0x06).uleb(0x52).uleb(0x01);
+    abbrev.uleb(0x3f).uleb(0x0c).u8(0).u8(0);
+    abbrev.uleb(3).uleb(0x0b).u8(0).uleb(0x55).uleb(0x06).u8(0).u8(0);
+    abbrev.u8(0);
+    Bytes ranges(ByteOrder::Little);
+    const std::uint32_t unitPieces = 0;
+    ranges.u32(kText + 8).u32(kText + 0x10).u32(kText).u32(kText + 8).u32(0).u32(0);
+    const auto functionPieces = static_cast<std::uint32_t>(ranges.size());
+    ranges.u32(kText + 8).u32(kText + 0x10).u32(kText).u32(kText + 4).u32(0).u32(0);
+    const auto blockPieces = static_cast<std::uint32_t>(ranges.size());
+    ranges.u32(0xFFFFFFFF).u32(kText).u32(0xa).u32(0xc).u32(2).u32(4).u32(0).u32(0);
+    Bytes info(ByteOrder::Little);
+    info.u32(0).u16(2).u32(0).u8(4);
+    info.uleb(1).str("a.c").u32(0).u32(unitPieces);
+    info.uleb(2).str("f").u32(functionPieces).u32(kText + 2).u8(1);
+    info.uleb(3).u32(blockPieces);
+    return oneUnitProgram(abbrev, info, ".debug_ranges", ranges);
 }
 
 using FieldsOf = qel::fuzz::FieldTable (*)(std::span<const std::uint8_t>);
@@ -168,6 +203,7 @@ int main(int argc, char** argv) {
     writeProgram(dwarf2, "one-unit", kElfDwarfSeed, qel::fuzz::elfFields, qel::fuzz::dwarf2Fields);
     writeProgram(dwarf2, "shared-types", kElfDwarfSharedTypesSeed, nullptr, qel::fuzz::dwarf2Fields);
     writeProgram(dwarf2, "location-lists", locationListProgram(), nullptr, qel::fuzz::dwarf2Fields);
+    writeProgram(dwarf2, "range-lists", rangeListProgram(), nullptr, qel::fuzz::dwarf2Fields);
 
     using qel::core::loaders::ByteOrder;
     namespace dwarf1 = qel::test::dwarf1;

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <regex>
@@ -167,6 +168,39 @@ TEST_F(ProgramSession, FuncTellsThePiecesOfASplitFunctionApartByTheirAddresses) 
     for (const std::string& line : expected) EXPECT_THAT(out.output, HasSubstr(line));
     EXPECT_THAT(out.output, HasSubstr("  erase_one\n"));
     EXPECT_THAT(out.output, Not(HasSubstr("  flash_erase\n"))) << "a row that tells no piece";
+}
+
+// The firmware built as a user builds it, without -gstrict-dwarf: gcc gives
+// flash_erase, which it splits into a hot and a cold part at -O2, by a
+// range list. `func` lists each piece at the address gdb's disassembly gives
+// it, and a breakpoint by its name goes where gdb says the function is.
+TEST_F(ProgramSession, FuncListsThePiecesOfAFunctionGivenByARangeList) {
+    using namespace qel::test;
+    const auto& program = firmwareProgram(FirmwareLevel::O2, FirmwareNaming::Own, FirmwareDwarf::GccDefault);
+    ASSERT_TRUE(program) << program.error;
+    const auto gdb = askGdb(program.path, {"disassemble flash_erase", "info address flash_erase"});
+    ASSERT_TRUE(gdb) << gdb.error;
+    std::vector<std::string> expected;
+    static const std::regex range(R"re(Address range 0x([0-9a-f]+) to)re");
+    for (std::sregex_iterator m(gdb.answers[0].begin(), gdb.answers[0].end(), range), end; m != end; ++m) {
+        char line[64];
+        std::snprintf(line, sizeof line, "  flash_erase at %06lXh\n", std::stoul((*m)[1], nullptr, 16));
+        expected.emplace_back(line);
+    }
+    ASSERT_EQ(expected.size(), 2u) << "gcc made no cold piece: " << gdb.answers[0];
+    std::smatch entry;
+    ASSERT_TRUE(std::regex_search(gdb.answers[1], entry, std::regex("at address 0x([0-9a-f]+)"))) << gdb.answers[1];
+    char breakpoint[64];
+    std::snprintf(breakpoint, sizeof breakpoint, "Setting BreakPoint { %06lX ", std::stoul(entry[1], nullptr, 16));
+
+    const auto settings = write("elf.ini", "[OTHER]\nOMF=15\nFMT=3\n");
+    std::filesystem::copy_file(program.path, folder() / "firmware.elf");
+    const auto script = write("func.scr", "l firmware.elf\nfunc\nbreakin flash_erase\n");
+    const SessionOutcome out = runSession("--settings " + quoted(settings) + " --script " + quoted(script) + " --strict");
+    ASSERT_EQ(out.status, 0) << out.output;
+    for (const std::string& line : expected) EXPECT_THAT(out.output, HasSubstr(line));
+    EXPECT_THAT(out.output, Not(HasSubstr("  flash_erase\n"))) << "a row that tells no piece";
+    EXPECT_THAT(out.output, HasSubstr(breakpoint));
 }
 
 // What the desktop program keeps: its own profile remembers the definition

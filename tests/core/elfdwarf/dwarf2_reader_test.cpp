@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 
 #include "core/loaders/dwarf2/dwarf2_line_reader.h"
 #include "core/loaders/dwarf2/dwarf2_location.h"
+#include "core/loaders/dwarf2/dwarf2_ranges.h"
 #include "core/loaders/dwarf2/dwarf2_read_ahead.h"
 #include "core/loaders/dwarf2/dwarf2_reader.h"
 #include "core/loaders/dwarf2/dwarf2_state.h"
@@ -227,6 +229,53 @@ TEST(Dwarf2Values, LocationListsByRange) {
     }
 }
 
+// A range list gives the pieces of an entry's code in the list's order, at
+// the unit's base or the base an entry selects; wherever it would be read
+// past the section, or lies about its ranges, it gives no piece at all.
+TEST(Dwarf2Values, RangeListsByPiece) {
+    using core::loaders::Dwarf2Range;
+    const std::vector<std::uint8_t> twoPieces =
+        listOf({le32(0x5e0), le32(0x5f1), le32(0x0), le32(0x10), le32(0), le32(0)});
+    const std::vector<Dwarf2Range> hotThenCold = {{0x105e0, 0x105f1}, {0x10000, 0x10010}};
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> ranges;
+        std::uint32_t offset;
+        std::uint32_t base;
+        std::optional<std::vector<Dwarf2Range>> pieces;
+    };
+    const Case cases[] = {
+        {"two pieces in the list's order", twoPieces, 0, 0x10000, hotThenCold},
+        {"at an offset inside the section", listOf({{0xAA, 0xBB}, twoPieces}), 2, 0x10000, hotThenCold},
+        {"a base-address entry moves the base",
+         listOf({le32(0xFFFFFFFF), le32(0x20000), le32(4), le32(8), le32(0), le32(0)}), 0, 0x10000,
+         std::vector<Dwarf2Range>{{0x20004, 0x20008}}},
+        {"an empty piece is left out", listOf({le32(4), le32(4), le32(8), le32(9), le32(0), le32(0)}), 0, 0,
+         std::vector<Dwarf2Range>{{8, 9}}},
+        {"an empty list", listOf({le32(0), le32(0)}), 0, 0, std::vector<Dwarf2Range>{}},
+        {"the piece up to the last address", listOf({le32(0), le32(0xFFFFFFFF), le32(0), le32(0)}), 0, 0,
+         std::vector<Dwarf2Range>{{0, 0xFFFFFFFF}}},
+        // Offsets: 0 of an empty section, the last byte, the size, one past, the type's edge.
+        {"an empty section", {}, 0, 0, std::nullopt},
+        {"offset at the last byte", twoPieces, std::uint32_t(twoPieces.size() - 1), 0, std::nullopt},
+        {"offset at the section's size", twoPieces, std::uint32_t(twoPieces.size()), 0, std::nullopt},
+        {"offset one past the section", twoPieces, std::uint32_t(twoPieces.size() + 1), 0, std::nullopt},
+        {"offset at the type's edge", twoPieces, 0xFFFFFFFF, 0, std::nullopt},
+        {"no end-of-list entry", listOf({le32(0), le32(4), le32(8), le32(12)}), 0, 0, std::nullopt},
+        {"an end cut off: a length not a multiple of the entry's", listOf({le32(0), le32(4), le32(0), {0, 0}}), 0,
+         0, std::nullopt},
+        {"a last entry one byte short", listOf({le32(0), le32(4), le32(0), {0, 0, 0}}), 0, 0, std::nullopt},
+        {"a piece that ends before it starts", listOf({le32(8), le32(4), le32(0), le32(0)}), 0, 0, std::nullopt},
+        {"a piece past the address space", listOf({le32(0), le32(0x10), le32(0), le32(0)}), 0, 0xFFFFFFF8,
+         std::nullopt},
+        {"a base-address entry cut off", listOf({le32(0xFFFFFFFF), {0, 0}}), 0, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(core::loaders::Dwarf2_ReadRangeList(c.ranges, c.offset, c.base, ByteOrder::Little), c.pieces);
+    }
+}
+
 // Sections assembled for one walk; each test adds its abbreviations and
 // entries.
 class Dwarf2WalkTest : public ::testing::Test {
@@ -255,11 +304,13 @@ protected:
     }
     static void unitHeader(Bytes& info) { info.u32(0).u16(2).u32(0).u8(4); }
 
-    bool walk(const Bytes& abbrev, const Bytes& info, ByteOrder order = ByteOrder::Little) {
+    bool walk(const Bytes& abbrev, const Bytes& info, ByteOrder order = ByteOrder::Little,
+              std::span<const std::uint8_t> ranges = {}) {
         core::loaders::Dwarf2Sections sections;
         sections.order = order;
         sections.abbrev = abbrev.data;
         sections.info = info.data;
+        sections.ranges = ranges;
         sections.hasAbbrev = sections.hasInfo = true;
         return (installRecording(database), core::loaders::Dwarf2_Load(sections, services));
     }
@@ -289,6 +340,77 @@ TEST_F(Dwarf2WalkTest, ChildlessUnitEndsAtItsEntryAndTheNextHeaderFollows) {
     const auto& units = core::loaders::dwarf2State().lineUnits;
     ASSERT_EQ(units.size(), 2u);
     EXPECT_EQ(units[1].unitId, second + 11);
+}
+
+// A function given by its range list (a hot and a cold piece) is recorded
+// as the piece it is entered by, the one holding DW_AT_entry_pc or else the
+// list's first, and each other piece as a record of its own, each found at
+// its addresses; a block spans its pieces. A list that cannot be read gives
+// the function no code, and the load goes on; pieces past what the entry's
+// own bytes can number are left out.
+TEST_F(Dwarf2WalkTest, AFunctionGivenByItsPiecesIsFoundInEachPiece) {
+    using Piece = std::pair<std::uint32_t, std::uint32_t>;  // low, last
+    Bytes ranges(ByteOrder::Little);
+    ranges.u32(0x1000).u32(0x1010).u32(0x800).u32(0x808).u32(0).u32(0);   // 0: hot, then cold
+    ranges.u32(0x1004).u32(0x1008).u32(0x802).u32(0x804).u32(0).u32(0);   // 24: the block's
+    for (std::uint32_t i = 0; i < 12; ++i) ranges.u32(0x2000 + i * 0x10).u32(0x2008 + i * 0x10);
+    ranges.u32(0).u32(0);                                                  // 48: twelve pieces
+    const auto withoutEnd = static_cast<std::uint32_t>(ranges.size());
+    ranges.u32(0x3000).u32(0x3008);                                        // no end-of-list
+    const auto size = static_cast<std::uint32_t>(ranges.size());
+    std::vector<Piece> twelve;
+    for (std::uint32_t i = 0; i < 12; ++i) twelve.emplace_back(0x2000 + i * 0x10, 0x2007 + i * 0x10);
+    struct Case {
+        const char* what;
+        std::uint32_t offset;
+        std::uint32_t entryPc;
+        std::vector<Piece> records;  // by id: the entry's, then each piece's
+    };
+    const Case cases[] = {
+        {"entered by the list's first piece", 0, 0, {{0x1000, 0x100f}, {0x800, 0x807}}},
+        {"entered by the piece holding its entry address", 0, 0x804, {{0x800, 0x807}, {0x1000, 0x100f}}},
+        {"an entry address in no piece", 0, 0x900, {{0x1000, 0x100f}, {0x800, 0x807}}},
+        // The entry's bytes: its code, "f", the list's offset, the entry address.
+        {"no more pieces than the entry's bytes", 48, 0, std::vector<Piece>(twelve.begin(), twelve.begin() + 11)},
+        {"a list without its end", withoutEnd, 0, {{1, 0}}},
+        {"an offset at the section's size", size, 0, {{1, 0}}},
+        {"an offset one past the section", size + 1, 0, {{1, 0}}},
+        {"an offset at the type's edge", 0xFFFFFFFF, 0, {{1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // 1 compile_unit (name, low_pc); 2 subprogram (name, ranges, entry_pc);
+        // 3 lexical_block (ranges).
+        Bytes abbrev(ByteOrder::Little);
+        abbrev.uleb(1).uleb(0x11).u8(1).uleb(0x03).uleb(0x08).uleb(0x11).uleb(0x01).uleb(0).uleb(0);
+        abbrev.uleb(2).uleb(0x2e).u8(1).uleb(0x03).uleb(0x08).uleb(0x55).uleb(0x06).uleb(0x52).uleb(0x01).uleb(0).uleb(0);
+        abbrev.uleb(3).uleb(0x0b).u8(0).uleb(0x55).uleb(0x06).uleb(0).uleb(0);
+        abbrev.uleb(0);
+        Bytes info(ByteOrder::Little);
+        unitHeader(info);
+        info.uleb(1).str("a.c").u32(0);
+        const auto id = static_cast<std::uint32_t>(info.size());
+        info.uleb(2).str("f").u32(c.offset).u32(c.entryPc);
+        info.uleb(3).u32(24).uleb(0).uleb(0);
+        info.put32(0, static_cast<std::uint32_t>(info.size() - 4));
+        ASSERT_TRUE(walk(abbrev, info, ByteOrder::Little, ranges.data));
+        std::vector<Piece> records;
+        for (std::uint32_t n = id; const CVFunction* f = RefDebugInfo::ID2Func(n); ++n) {
+            EXPECT_STREQ(f->GetName(), "f");
+            records.emplace_back(f->GetLowAddr(), f->GetHighAddr());
+            if (f->GetLowAddr() <= f->GetHighAddr()) {
+                EXPECT_EQ(RefDebugInfo::Addr2Func(f->GetHighAddr()), f) << "nothing found at its last address";
+            }
+        }
+        EXPECT_EQ(records, c.records);
+        EXPECT_EQ(database.open, 0u);
+        EXPECT_EQ(database.endsWithoutScope, 0u);
+        ASSERT_FALSE(database.subScopes.empty());
+        EXPECT_EQ(database.subScopes.back().low, 0x802u);
+        EXPECT_EQ(database.subScopes.back().last, 0x1007u);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(Dwarf2WalkTest, EmptyInfoRegistersOnlyTheBuiltInTypes) {
