@@ -245,7 +245,15 @@ protected:
     void callWhileStillSilent(const LinkCase& link);
     // A client's raw block whose send into the held target fails part-way,
     // told to the core as the transport reported it.
-    void rawBlockCutOff(const LinkCase& link);
+    enum class CutOff {
+        // The frames of many small reads: the monitor answers those it took
+        // whole once it goes on, and never the rest.
+        InManyFrames,
+        // One download frame: the monitor is left inside its binary data,
+        // where "(" and ")" are data and its end is still to come.
+        InADownloadFrame,
+    };
+    void rawBlockCutOff(const LinkCase& link, CutOff cut);
     // A client's receive with nothing owed, on a link whose target answers
     // every status read and has nothing to hand over.
     void receiveWithNothingOwed(const LinkCase& link);
@@ -597,19 +605,24 @@ void StalledWork::stalledTwice(const LinkCase& link, const char* what, const std
     rightAfterGoingOn(counting, Clock::now());
 }
 
-void StalledWork::rawBlockCutOff(const LinkCase& link) {
+void StalledWork::rawBlockCutOff(const LinkCase& link, CutOff cut) {
     SCOPED_TRACE(link.name);
     if (!open(link)) return;
     CountingInFront inFront(core::monitor::monitor().context.protocol, true);
     CountingMonitorLink& counting = inFront.link();
-    ASSERT_TRUE(readsRight(kRegions[0], regionSize_)) << core::errorState().error();
-    // A download frame of more bytes than the link holds for a target that
-    // takes nothing: the send fails part-way, and the monitor is left inside
-    // the frame's binary data, where "(" and ")" are data and its end is
-    // still to come; the frame of a read after it never goes.
-    std::string block = "(0B1000000000";
-    block.append(32u << 20, 'Z');
-    block.append(counting.sent.begin(), counting.sent.end());
+    ASSERT_TRUE(readsRight(kRegions[0], 1)) << core::errorState().error();
+    const std::string read = counting.sent;
+    // More bytes than the link holds for a target that takes nothing: the
+    // send fails part-way, and the read at its end never goes.
+    constexpr std::size_t kMoreThanTheLinkHolds = 32u << 20;
+    std::string block;
+    if (cut == CutOff::InManyFrames) {
+        while (block.size() < kMoreThanTheLinkHolds) block += read;
+    } else {
+        block = "(0B1000000000";
+        block.append(kMoreThanTheLinkHolds, 'Z');
+        block += read;
+    }
     const auto& entry = core::coreFrame().transport().entryPoints();
     int whole = 1;
     {
@@ -704,12 +717,15 @@ TEST_P(StalledWork, ReadFillOverTcp) { stallEachWork(kTcp, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverTcp) { stallEachWork(kTcp, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverTcp) { stallEachWork(kTcp, kUploadRawBlock); }
 TEST_P(StalledWork, StalledAgainOverTcp) { stallAgain(kTcp); }
-TEST_P(StalledWork, ARawBlockCutOffOverTcp) { rawBlockCutOff(kTcp); }
+TEST_P(StalledWork, ARawBlockCutOffOverTcp) { rawBlockCutOff(kTcp, CutOff::InADownloadFrame); }
 TEST_P(StalledWork, ReadFillOverPty) { stallEachWork(kPty, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverPty) { stallEachWork(kPty, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverPty) { stallEachWork(kPty, kUploadRawBlock); }
 TEST_P(StalledWork, StalledAgainOverPty) { stallAgain(kPty); }
-TEST_P(StalledWork, ARawBlockCutOffOverPty) { rawBlockCutOff(kPty); }
+TEST_P(StalledWork, ARawBlockCutOffOverPty) {
+    rawBlockCutOff(kPty, CutOff::InManyFrames);
+    rawBlockCutOff(kPty, CutOff::InADownloadFrame);
+}
 TEST_P(StalledWork, ReadFillOverUsb) { stallEachWork(kUsb, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverUsb) { stallEachWork(kUsb, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverUsb) { stallEachWork(kUsb, kUploadRawBlock); }
