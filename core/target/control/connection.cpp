@@ -214,7 +214,6 @@ bool Connection::open(std::int32_t transportKind, char* text, std::int32_t numbe
     if (opened_ && t_.link().isOpen()) t_.link().close();
     opened_ = false;
     t_.monitor().memory.forgetMonitorBank();
-    t_.monitor().context.protocol.forgetTarget();
     if (t_.link().open(transportKind, text, number)) {
         opened_ = true;
         return true;

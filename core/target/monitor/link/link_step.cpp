@@ -107,9 +107,6 @@ void LinkStep::reset() {
     settle();
     raw_.reset();
     probesSent_ = 0;
-}
-
-void LinkStep::forgetTarget() {
     configuration_.clear();
     avoidedBank_.reset();
 }

@@ -73,13 +73,8 @@ public:
     void rawBlockTaken(std::span<const char> data);
     void protocolFrameSent() { raw_.protocolFrameSent(); }
 
-    // A new link: nothing of the old one's is owed on it. What the probe
-    // knows of the target stays: a link placed in front of the same one
-    // reaches the same monitor.
+    // A new link: nothing of the old one's is owed on it.
     void reset();
-    // A new connection: its monitor may be another, whose configuration
-    // and own bank are learnt again from its answers.
-    void forgetTarget();
 
 private:
     // Probes owed at most (a target silent for as many calls in a row);

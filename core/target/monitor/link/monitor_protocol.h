@@ -132,8 +132,6 @@ public:
     void replyBelieved() { step_.replyBelieved(); }
     // The debugging monitor's bank, which the probe does not read.
     void avoidBank(std::uint32_t bank) { step_.avoidBank(bank); }
-    // A connection opens: see LinkStep::forgetTarget.
-    void forgetTarget() { step_.forgetTarget(); }
     // Probes sent to prove the link in step on this link so far.
     std::size_t probesSent() const { return step_.probesSent(); }
     // Answers a "!" from the monitor with a "!" of our own; the next
