@@ -122,11 +122,11 @@ class CountingInFront {
 public:
     CountingInFront(core::monitor::MonitorProtocol& protocol, bool pumpsUnmarked)
         : protocol_(protocol), real_(protocol.link()), counting_(real_, pumpsUnmarked) {
-        protocol_.setLink(&counting_);
+        protocol_.placeInFront(&counting_);
     }
     ~CountingInFront() {
         win::setMessagePump(nullptr);
-        protocol_.setLink(&real_);
+        protocol_.placeInFront(&real_);
     }
     CountingInFront(const CountingInFront&) = delete;
     CountingInFront& operator=(const CountingInFront&) = delete;

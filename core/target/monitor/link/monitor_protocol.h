@@ -81,6 +81,10 @@ public:
 
     // The link is not owned; null puts the unbound link back.
     void setLink(MonitorLink* link);
+    // A link that passes everything on to the one in place (one that counts
+    // or records what goes): the same conversation goes on through it, so
+    // nothing owed, read ahead or known of the target is forgotten.
+    void placeInFront(MonitorLink* link) { link_ = link ? link : &unbound_; }
     MonitorLink& link() { return *link_; }
     void setTicks(TickSource ticks) { ticks_ = std::move(ticks); }
 
