@@ -34,9 +34,10 @@ struct BlockRange {
     std::uint32_t high = 1;
 };
 
-// An entry given by its pieces (DW_AT_ranges) instead of its low and high
-// addresses spans them all: the scope holds its variables wherever its code
-// is. A list that cannot be read leaves the range as it was.
+// A block given by its pieces (DW_AT_ranges) instead of its low and high
+// addresses spans them all: its variables are found wherever its code is,
+// within its function's scope. A list that cannot be read leaves the range
+// as it was.
 void spanPieces(const Dwarf2State& s, std::optional<std::uint32_t> rangesOffset, BlockRange& range) {
     if (!rangesOffset) return;
     const std::vector<Dwarf2Range> pieces = Dwarf2_UnitRanges(s, *rangesOffset);
@@ -44,6 +45,19 @@ void spanPieces(const Dwarf2State& s, std::optional<std::uint32_t> rangesOffset,
     const Dwarf2Range hull = Dwarf2_Hull(pieces);
     range.low = hull.low;
     range.high = hull.end;
+}
+
+// A unit given by its pieces holds the first, where gcc puts the unit's own
+// section (.text; main's .text.startup and the cold parts' .text.unlikely
+// follow): a span of them all would reach over the units between, which an
+// address would then be taken to be in. Its functions' scopes find the
+// rest.
+void firstPiece(const Dwarf2State& s, std::optional<std::uint32_t> rangesOffset, BlockRange& range) {
+    if (!rangesOffset) return;
+    const std::vector<Dwarf2Range> pieces = Dwarf2_UnitRanges(s, *rangesOffset);
+    if (pieces.empty()) return;
+    range.low = pieces.front().low;
+    range.high = pieces.front().end;
 }
 
 BlockRange readBlockAttributes(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, bool nameKnown) {
@@ -115,7 +129,7 @@ bool Dwarf2_CompileUnit(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs
     // The unit's pieces are relative to its low address (gcc gives 0 beside
     // the list).
     s.unitBase = range.low == 1 && range.high == 1 ? 0 : range.low;
-    spanPieces(s, rangesOffset, range);
+    firstPiece(s, rangesOffset, range);
     const std::uint32_t low = range.low;
     const std::uint32_t high = range.high;
     s.lineUnits.push_back({unitId, stmtList});

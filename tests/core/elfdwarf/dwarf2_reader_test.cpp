@@ -413,6 +413,47 @@ TEST_F(Dwarf2WalkTest, AFunctionGivenByItsPiecesIsFoundInEachPiece) {
     }
 }
 
+// A unit given by its pieces holds its first, its own section's code: its
+// cold piece below the next unit's code does not make the next unit's
+// addresses its own. A list that cannot be read leaves the unit as one
+// without an address.
+TEST_F(Dwarf2WalkTest, AUnitGivenByItsPiecesHoldsItsFirst) {
+    Bytes ranges(ByteOrder::Little);
+    ranges.u32(0x2000).u32(0x2010).u32(0x1000).u32(0x1004).u32(0).u32(0);
+    // 1 compile_unit (name, low_pc, ranges); 2 compile_unit (name, low_pc, high_pc).
+    Bytes abbrev(ByteOrder::Little);
+    abbrev.uleb(1).uleb(0x11).u8(0).uleb(0x03).uleb(0x08).uleb(0x11).uleb(0x01).uleb(0x55).uleb(0x06).uleb(0).uleb(0);
+    abbrev.uleb(2).uleb(0x11).u8(0).uleb(0x03).uleb(0x08).uleb(0x11).uleb(0x01).uleb(0x12).uleb(0x01).uleb(0).uleb(0);
+    abbrev.uleb(0);
+    for (const std::uint32_t offset : {0u, 48u}) {
+        SCOPED_TRACE(offset);
+        database = RecordingDatabase{};
+        Bytes info(ByteOrder::Little);
+        unitHeader(info);
+        info.uleb(1).str("a.c").u32(0).u32(offset);
+        info.put32(0, static_cast<std::uint32_t>(info.size() - 4));
+        const auto second = info.size();
+        unitHeader(info);
+        info.uleb(2).str("b.c").u32(0x1800).u32(0x1810);
+        info.put32(second, static_cast<std::uint32_t>(info.size() - second - 4));
+        ASSERT_TRUE(walk(abbrev, info, ByteOrder::Little, ranges.data));
+        ASSERT_EQ(database.files.size(), 2u);
+        EXPECT_EQ(database.files[0].low, offset == 0 ? 0x2000u : 0u);
+        EXPECT_EQ(database.files[0].last, offset == 0 ? 0x200fu : 0u);
+        const char* name = nullptr;
+        ASSERT_EQ(core::SYMTAB_SetAddrScope(0x1808), 1);
+        ASSERT_EQ(core::SYMTAB_GetNowObj(&name, nullptr, nullptr), 1);
+        EXPECT_STREQ(name, "b.c");
+        if (offset == 0) {
+            ASSERT_EQ(core::SYMTAB_SetAddrScope(0x2004), 1);
+            ASSERT_EQ(core::SYMTAB_GetNowObj(&name, nullptr, nullptr), 1);
+            EXPECT_STREQ(name, "a.c");
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(Dwarf2WalkTest, EmptyInfoRegistersOnlyTheBuiltInTypes) {
     ASSERT_TRUE(walk(standardAbbrev(), Bytes(ByteOrder::Little)));
     EXPECT_EQ(database.builtins.size(), 2u);
