@@ -296,6 +296,7 @@ struct MovedUnits {
     const char* name;
     std::vector<std::string> units;
 };
+void PrintTo(const MovedUnits& units, std::ostream* out) { *out << units.name; }
 
 class MovedRepeatTest : public ::testing::TestWithParam<MovedUnits> {
 protected:
@@ -320,15 +321,20 @@ TEST_P(MovedRepeatTest, EveryVariableHasItsOwnUnitsType) {
     if (!file) FAIL() << "no 32-bit C compiler here";
     for (const bool onDemand : {false, true}) {
         SCOPED_TRACE(onDemand ? "on demand" : "in memory");
+        // The on-demand database's copies of a shared definition's records
+        // answer the copy words from their own class.
+        describeCopyWords = !onDemand;
         const Answers unshared = read(*file, false, onDemand);
         EXPECT_GE(unshared.size(), 2u);
         expectSame(unshared, read(*file, true, onDemand));
     }
+    describeCopyWords = true;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Guards, MovedRepeatTest,
-    ::testing::Values(MovedUnits{"OtherMemberNames", {"names_a.c", "names_b_further_on.c"}}),
+    ::testing::Values(MovedUnits{"OtherMemberNames", {"names_a.c", "names_b_further_on.c"}},
+                      MovedUnits{"AMemberOfAnotherPointer", {"back_a.c", "back_b_further_on.c"}}),
     [](const ::testing::TestParamInfo<MovedUnits>& info) { return std::string(info.param.name); });
 
 // The records the variables' types answer with, in either database: one
