@@ -291,10 +291,12 @@ INSTANTIATE_TEST_SUITE_P(Units, TypeSharingTest, ::testing::Values(Units{2}, Uni
 
 // Units whose types are laid out as an earlier unit's at other places but
 // differ where the bytes alone do not tell: each variable answers with its
-// own unit's type, shared or not.
+// own unit's type, shared or not; and variables whose types do repeat
+// answer with one record.
 struct MovedUnits {
     const char* name;
     std::vector<std::string> units;
+    std::vector<std::pair<std::string, std::string>> oneRecord = {};
 };
 void PrintTo(const MovedUnits& units, std::ostream* out) { *out << units.name; }
 
@@ -309,6 +311,11 @@ protected:
         for (const ToolSymbol& symbol : toolSymbols(file))
             if (symbol.type == "OBJECT")
                 a["variable " + symbol.name] = deepVariable(RefDebugInfo::Name2Vari(symbol.name.c_str(), kScopeGlobal));
+        std::uint32_t infoSize = 0;
+        for (const ToolSection& section : toolSections(file))
+            if (section.name == ".debug_info") infoSize = section.size;
+        for (std::uint32_t id = 0; id < infoSize; ++id)
+            if (const CVType* t = RefDebugInfo::ID2Type(id)) a["ID2Type " + std::to_string(id)] = deep(t, 3);
         unloadProgram();
         return a;
     }
@@ -329,12 +336,26 @@ TEST_P(MovedRepeatTest, EveryVariableHasItsOwnUnitsType) {
         expectSame(unshared, read(*file, true, onDemand));
     }
     describeCopyWords = true;
+    ASSERT_TRUE(loadProgram(*file, {false, temp_.path().string()}));
+    const auto typeOf = [](const std::string& name) {
+        const CVVariable* v = RefDebugInfo::Name2Vari(name.c_str(), kScopeGlobal);
+        return v ? RefDebugInfo::ID2Type(v->GetType()) : nullptr;
+    };
+    for (const auto& [first, repeat] : GetParam().oneRecord) {
+        ASSERT_NE(typeOf(first), nullptr) << first;
+        EXPECT_EQ(typeOf(first), typeOf(repeat)) << repeat << "'s type is read again rather than answered by " << first
+                                                 << "'s";
+    }
+    unloadProgram();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Guards, MovedRepeatTest,
     ::testing::Values(MovedUnits{"OtherMemberNames", {"names_a.c", "names_b_further_on.c"}},
-                      MovedUnits{"AMemberOfAnotherPointer", {"back_a.c", "back_b_further_on.c"}}),
+                      MovedUnits{"AMemberOfAnotherPointer", {"back_a.c", "back_b_further_on.c"}},
+                      MovedUnits{"APieceWrittenBefore",
+                                 {"copied_a.c", "copied_b_further_on.c"},
+                                 {{"first_a", "first_b"}, {"second_a", "second_b"}}}),
     [](const ::testing::TestParamInfo<MovedUnits>& info) { return std::string(info.param.name); });
 
 // The records the variables' types answer with, in either database: one
