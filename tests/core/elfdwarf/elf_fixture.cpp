@@ -97,6 +97,19 @@ std::optional<fs::path> sharedHeaderFixture(int units, bool moved) {
     return out;
 }
 
+std::optional<fs::path> movedFixture(const std::string& name, const std::vector<std::string>& units) {
+    static const BuildFolder folder;
+    const fs::path out = folder.path / (name + ".elf");
+    if (fs::exists(out)) return out;
+    const std::string fixtures = std::string(QELVAR_SOURCE_DIR) + "/tests/core/elfdwarf/fixtures/moved/";
+    std::string command = "cd '" + folder.path.string() + "' && gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf " +
+                          "-fno-merge-debug-strings -nostdlib -static -Wl,-Ttext=0x10000 -Wl,--build-id=none";
+    for (const std::string& unit : units) command += " '" + fixtures + unit + "'";
+    command += " -o '" + out.string() + "' 2>/dev/null";
+    if (!runCommand(command)) return std::nullopt;
+    return out;
+}
+
 std::vector<ToolSymbol> toolSymbols(const fs::path& elf) {
     std::vector<ToolSymbol> symbols;
     const auto text = runCommand("readelf -sW '" + elf.string() + "'");

@@ -24,6 +24,10 @@ std::optional<std::filesystem::path> classFixtureProgram();
 // unit's strings apart (-fno-merge-debug-strings).
 std::optional<std::filesystem::path> sharedHeaderFixture(int units, bool moved = false);
 
+// A program of the units named (sources in fixtures/moved/), their strings
+// kept apart as `moved` keeps them; nothing without a 32-bit compiler.
+std::optional<std::filesystem::path> movedFixture(const std::string& name, const std::vector<std::string>& units);
+
 std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& path);
 // Standard output of a command, or nothing when it fails.
 std::optional<std::string> runCommand(const std::string& command);

@@ -221,7 +221,7 @@ void expectSame(const Answers& expected, const Answers& actual) {
     for (const auto& [question, answer] : expected) {
         const auto other = actual.find(question);
         ASSERT_NE(other, actual.end()) << question;
-        EXPECT_EQ(answer, other->second) << question;
+        EXPECT_EQ(answer, other->second) << question << " (expected: unshared, actual: shared)";
     }
 }
 
@@ -288,6 +288,75 @@ INSTANTIATE_TEST_SUITE_P(Units, TypeSharingTest, ::testing::Values(Units{2}, Uni
                          [](const ::testing::TestParamInfo<Units>& info) {
                              return std::to_string(info.param.count) + (info.param.moved ? "Moved" : "");
                          });
+
+// Units whose types are laid out as an earlier unit's at other places but
+// differ where the bytes alone do not tell: each variable answers with its
+// own unit's type, shared or not; and variables whose types do repeat
+// answer with one record.
+struct MovedUnits {
+    const char* name;
+    std::vector<std::string> units;
+    std::vector<std::pair<std::string, std::string>> oneRecord = {};
+};
+void PrintTo(const MovedUnits& units, std::ostream* out) { *out << units.name; }
+
+class MovedRepeatTest : public ::testing::TestWithParam<MovedUnits> {
+protected:
+    void TearDown() override { core::loaders::setDwarf2TypeSharing(true); }
+
+    Answers read(const std::filesystem::path& file, bool sharing, bool onDemand) {
+        core::loaders::setDwarf2TypeSharing(sharing);
+        Answers a;
+        EXPECT_TRUE(loadProgram(file, {onDemand, temp_.path().string()}));
+        for (const ToolSymbol& symbol : toolSymbols(file))
+            if (symbol.type == "OBJECT")
+                a["variable " + symbol.name] = deepVariable(RefDebugInfo::Name2Vari(symbol.name.c_str(), kScopeGlobal));
+        std::uint32_t infoSize = 0;
+        for (const ToolSection& section : toolSections(file))
+            if (section.name == ".debug_info") infoSize = section.size;
+        for (std::uint32_t id = 0; id < infoSize; ++id)
+            if (const CVType* t = RefDebugInfo::ID2Type(id)) a["ID2Type " + std::to_string(id)] = deep(t, 3);
+        unloadProgram();
+        return a;
+    }
+
+    system::TemporaryFolder temp_{"qelvar_sharing_"};
+};
+
+TEST_P(MovedRepeatTest, EveryVariableHasItsOwnUnitsType) {
+    const auto file = movedFixture(GetParam().name, GetParam().units);
+    if (!file) FAIL() << "no 32-bit C compiler here";
+    for (const bool onDemand : {false, true}) {
+        SCOPED_TRACE(onDemand ? "on demand" : "in memory");
+        // The on-demand database's copies of a shared definition's records
+        // answer the copy words from their own class.
+        describeCopyWords = !onDemand;
+        const Answers unshared = read(*file, false, onDemand);
+        EXPECT_GE(unshared.size(), 2u);
+        expectSame(unshared, read(*file, true, onDemand));
+    }
+    describeCopyWords = true;
+    ASSERT_TRUE(loadProgram(*file, {false, temp_.path().string()}));
+    const auto typeOf = [](const std::string& name) {
+        const CVVariable* v = RefDebugInfo::Name2Vari(name.c_str(), kScopeGlobal);
+        return v ? RefDebugInfo::ID2Type(v->GetType()) : nullptr;
+    };
+    for (const auto& [first, repeat] : GetParam().oneRecord) {
+        ASSERT_NE(typeOf(first), nullptr) << first;
+        EXPECT_EQ(typeOf(first), typeOf(repeat)) << repeat << "'s type is read again rather than answered by " << first
+                                                 << "'s";
+    }
+    unloadProgram();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guards, MovedRepeatTest,
+    ::testing::Values(MovedUnits{"OtherMemberNames", {"names_a.c", "names_b_further_on.c"}},
+                      MovedUnits{"AMemberOfAnotherPointer", {"back_a.c", "back_b_further_on.c"}},
+                      MovedUnits{"APieceWrittenBefore",
+                                 {"copied_a.c", "copied_b_further_on.c"},
+                                 {{"first_a", "first_b"}, {"second_a", "second_b"}}}),
+    [](const ::testing::TestParamInfo<MovedUnits>& info) { return std::string(info.param.name); });
 
 // The records the variables' types answer with, in either database: one
 // record for the units whose header is the same, another for the unit whose
