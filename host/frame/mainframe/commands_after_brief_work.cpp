@@ -20,6 +20,10 @@ std::string briefCallHeldTargetText(std::chrono::milliseconds bound) {
            std::to_string(std::max<long long>(seconds, 1)) + " s.";
 }
 
+std::string briefCallHoldsTargetText() {
+    return "The command was not carried out: a client's call holds the target for a moment. Give it again.";
+}
+
 CommandsAfterBriefWork::CommandsAfterBriefWork(std::chrono::milliseconds bound, std::function<void()> refuse)
     : refuse_(std::move(refuse)), watch_([this] {
           // Posted: heard inside the call, which has not yet returned.

@@ -37,6 +37,9 @@ inline constexpr std::chrono::milliseconds kBriefCallBound{10000};
 // The answer to a command that waited `bound` for a client's call in vain,
 // for a line of the status bar.
 QEL_EXPORT std::string briefCallHeldTargetText(std::chrono::milliseconds bound);
+// The answer to a window's command that a client's brief call kept from the
+// target: the command is not kept for later, as the frame's are.
+QEL_EXPORT std::string briefCallHoldsTargetText();
 
 class QEL_EXPORT CommandsAfterBriefWork : public QObject {
 public:

@@ -449,7 +449,10 @@ void CMainFrame::refuseCommand(std::optional<std::uint32_t> id) {
     // A Stop with nothing to stop: drawn usable as work ended, given once
     // it was over, or its key pressed.
     if (id == kCmdStop && !running) text = targetNotRunningText();
-    else if (running || briefWorkHolds()) text = refusedWhileRunningText();
+    else if (running) text = refusedWhileRunningText();
+    // A window's command kept from the target by a client's brief call:
+    // the target stands still, and the answer says what kept it.
+    else if (briefWorkHolds()) text = briefCallHoldsTargetText();
     if (!text.empty()) refusal_->show(QString::fromStdString(text));
 }
 

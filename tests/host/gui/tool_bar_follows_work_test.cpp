@@ -19,7 +19,8 @@
 // Short work: a client's 200 reads one after another leave the tool bar's
 // buttons as they are drawn, not greyed and back at each read; and a click
 // on Go or Go's key while one read waits for the held simulator, Go drawn
-// usable, is refused the same way, and the target stays where it was.
+// usable, waits for the read and runs the target once it is over, with no
+// beep and no running-target answer.
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/command_table.h"

@@ -6,8 +6,9 @@
 // The recent download stands in its place above Exit, drawn usable as the
 // stopped target leaves it (a client's read is no work the menus show), and
 // as a command of the main window it waits for the read and runs once it is
-// over; the data windows' commands, kept from the target by the read, show
-// the running-target answer on the status bar with a beep; nothing else
+// over; the data windows' commands, kept from the target by the read, say
+// so on the status bar with a beep (the target stands still: the
+// running-target answer would be untrue); nothing else
 // opens (no question to exit) and the target is left where it was.
 #include "host/frame/app/core_functions.h"
 #include "host/frame/commands/command_table.h"
@@ -49,7 +50,11 @@ namespace qel::host::test {
 // Named, since the cases of this program are compiled as one unit.
 namespace window_commands_under_work {
 
-constexpr const char* kRefusedUnderWork = "Can't execute that command, when the target program is running.";
+// What a window's command kept from the target by a client's read is told:
+// the target stands still, and the running-target answer would be untrue.
+constexpr const char* kKeptByTheRead =
+    "The command was not carried out: a client's call holds the target for a moment. Give it again.";
+constexpr const char* kWindowsRunningAnswer = "Can't execute that command, when the target program is running.";
 constexpr int kReads = 100;
 constexpr auto kReadsAnsweredWithin = std::chrono::seconds(60);
 
@@ -296,9 +301,9 @@ private slots:
         }
         // The recent download, a command of the main window, waited for the
         // read and was carried out once it was over; a window's own command
-        // gets the running-target answer for the read it was kept from.
+        // is told that the read kept it from the target.
         const bool waited = given == Control::RecentDownload;
-        QCOMPARE(statusAfter, waited ? QString() : QString::fromLatin1(kRefusedUnderWork));
+        QCOMPARE(statusAfter, waited ? QString() : QString::fromLatin1(kKeptByTheRead));
         QCOMPARE(met.beeps(), std::size_t(waited ? 0 : 1));
         QCOMPARE(met.boxes(), std::size_t(0));
         QVERIFY2(QApplication::activePopupWidget() == nullptr, "a menu stayed open after the click");
@@ -400,7 +405,7 @@ private slots:
         QVERIFY2(QApplication::activePopupWidget() == nullptr, "a menu stayed open after the click");
         QVERIFY2(QApplication::activeModalWidget() == nullptr, "a box stayed open after Escape");
         QCOMPARE(met.boxes(), std::size_t(0));
-        const bool refused = statusAfter == QString::fromLatin1(kRefusedUnderWork);
+        const bool refused = statusAfter == QString::fromLatin1(kKeptByTheRead);
         QCOMPARE(refused, expected == Shows::Refusal);
         QCOMPARE(met.beeps(), std::size_t(refused ? 1 : 0));
         QCOMPARE(!boxTitle.isEmpty(), expected == Shows::Box);
@@ -484,7 +489,8 @@ private slots:
         QVERIFY2(chosen, "the edit menu never came up");
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(edit.text(), QString());
-        QVERIFY(frame.statusBar()->currentMessage() != QString::fromLatin1(kRefusedUnderWork));
+        QVERIFY(frame.statusBar()->currentMessage() != QString::fromLatin1(kKeptByTheRead));
+        QVERIFY(frame.statusBar()->currentMessage() != QString::fromLatin1(kWindowsRunningAnswer));
         QCOMPARE(met.beeps(), std::size_t(0));
         QCOMPARE(met.boxes(), std::size_t(0));
         QVERIFY2(QApplication::activePopupWidget() == nullptr, "a menu stayed open after the click");
