@@ -234,6 +234,10 @@ TEST_P(LinkInStep, AHealthyLinkSendsNoProbe) {
 TEST_P(LinkInStep, AClientsRawBlockWhoseSendFailedLeavesTheLinkInDoubt) {
     for (const std::size_t went : {std::size_t(5), ProtocolMonitor::kWhole}) {
         SCOPED_TRACE(went == ProtocolMonitor::kWhole ? "all of it went" : "five bytes went");
+        // The memory the probe reads.
+        const std::uint32_t read = nextAddress();
+        std::vector<std::uint8_t> bytes(8);
+        ASSERT_EQ(in3_DUMP(read, '0', 8, bytes.data()), '0') << error();
         const std::uint32_t address = 0x410000 | (nextAddress() & 0xFFFF);
         const std::string frame = "(41" + hex(address, 6) + "0" + hex(8, 4) + ")";
         failSends(true, false);
@@ -254,7 +258,27 @@ TEST_P(LinkInStep, AClientsRawBlockWhoseSendFailedLeavesTheLinkInDoubt) {
         expectOwnReplies("after");
         EXPECT_EQ(monitor().context.protocol.probesSent(), before + 1);
         ASSERT_FALSE(peer.sent.empty());
-        EXPECT_EQ(peer.sent.front(), " !" + probeFrame());
+        EXPECT_EQ(peer.sent.front(), " !" + probeFrame(1, read));
+    }
+}
+
+// A part whose top of the address space does not read (the monitor refuses
+// a dump there with a state): the probe reads where a dump of this link
+// read, and the call after a time-out gets its own reply.
+TEST_P(LinkInStep, TheProbeReadsMemoryThatADumpOfThisLinkRead) {
+    peer.usualReply = [](std::size_t received, const std::string& frame) {
+        if (frame.rfind("41FF", 0) == 0) return std::string("(3)");
+        return usualReply(received, frame);
+    };
+    for (const Command c : {Command::Text, Command::Dump}) {
+        SCOPED_TRACE(nameOf(c));
+        ASSERT_TRUE(call(Command::Dump).succeeded) << error();
+        peer.play({ProtocolMonitor::ignore()});
+        EXPECT_FALSE(call(c).succeeded);
+        const Outcome o = call(c);
+        EXPECT_TRUE(o.succeeded && o.own) << "failed with " << o.error;
+        EXPECT_EQ(o.timeOuts, 0u);
+        expectOwnReplies("after", c);
     }
 }
 

@@ -267,6 +267,44 @@ std::vector<Misbehaviour> misbehaviours() {
                        const std::uint32_t end = t.now() + 40 * T;
                        while (t.now() < end && o.size() < 40) o.push_back(t.call(Command::Text));
                    }});
+    // 100 bytes of noise every time-out for fifteen time-outs: every call
+    // ends within its bound, and the first after the noise is right.
+    all.push_back({"100 bytes of noise every time-out", [](Stage& t, O& o) {
+                       t.scripted().play({M::drip(std::string(15 * 100, 'x'), T, 100)});
+                       const std::uint32_t end = t.now() + 15 * T;
+                       while (t.now() < end && o.size() < 40) o.push_back(t.call(Command::Text));
+                   },
+                   true});
+    // A monitor that keeps to the frame protocol, whatever it does with a
+    // bare "!" that refuses nothing: after each kind of failure of a call,
+    // the very next command gets its own reply.
+    const struct {
+        const char* name;
+        Command command;
+        std::vector<M::Answer> answers;
+    } failures[] = {
+        {"')' before '(' to a text command", Command::Text, {M::noiseThenReply(")")}},
+        {"')' before '(' to a dump", Command::Dump, {M::noiseThenReply(")")}},
+        {"no reply to a text command", Command::Text, {M::ignore()}},
+        {"no reply to a dump", Command::Dump, {M::ignore()}},
+        {"a state '1' to a text command", Command::Text, {M::reply("(1)")}},
+        {"a state '1' to a dump", Command::Dump, {M::reply("(1)")}},
+        {"a dump reply starting 'x'", Command::Dump, {M::reply("x" + dumpReply(0x410000, 8))}},
+        {"a dump reply of 'x' alone", Command::Dump, {M::reply("x")}},
+        {"'!' once instead of a text reply", Command::Text, {M::refuse()}},
+        {"'!' once instead of a dump", Command::Dump, {M::refuse()}},
+        {"'!' twice instead of a text reply", Command::Text, {M::refuse(), M::refuse()}},
+        {"'!' twice instead of a dump", Command::Dump, {M::refuse(), M::refuse()}},
+    };
+    for (const auto& f : failures) {
+        const Command command = f.command;
+        const std::vector<M::Answer> answers = f.answers;
+        all.push_back({f.name, [command, answers](Stage& t, O& o) {
+                           t.scripted().play(answers);
+                           o.push_back(t.call(command));
+                       },
+                       true, command == Command::Text ? Command::Dump : Command::Text});
+    }
     // What was passed over at once, or was never answered, costs no more
     // after it.
     for (Misbehaviour& m : all) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace qel::core::monitor::test {
@@ -37,11 +38,12 @@ inline std::string checksumDigits(const std::string& travelled, int digits) {
 namespace qel::core::monitor::test {
 
 // The dump the host sends to prove the link in step, the `count`th probe
-// owed at once (counted from 1), with no configuration known: the top
-// `count` bytes of the address space.
-inline std::string probeFrame(unsigned count = 1) {
+// owed at once (counted from 1), with no configuration known: at `at`, the
+// start of a byte dump this link read, else the top `count` bytes of the
+// address space.
+inline std::string probeFrame(unsigned count = 1, std::optional<std::uint32_t> at = {}) {
     char text[32];
-    std::snprintf(text, sizeof text, "(41%06X0%04X)", 0x1000000u - count, count);
+    std::snprintf(text, sizeof text, "(41%06X0%04X)", at.value_or(0x1000000u - count), count);
     return text;
 }
 // A monitor's answer to it, the memory there holding `fill`.

@@ -55,6 +55,8 @@ public:
         // Milliseconds between the bytes of the answer, one at a time; 0:
         // all at once.
         std::uint32_t dripEvery = 0;
+        // Bytes in each of those parts.
+        std::size_t dripPart = 1;
     };
     static Answer reply(std::string bytes = {}) { return {Answer::Kind::Reply, std::move(bytes), -1, {}, 0, {}, {}}; }
     static Answer refuse(std::int64_t beforeStall = -1) {
@@ -74,9 +76,10 @@ public:
         return {Answer::Kind::Reply, std::move(bytes), -1, {}, 0, time, {}};
     }
     // `bytes` one at a time, `every` milliseconds apart.
-    static Answer drip(std::string bytes, std::uint32_t every) {
+    static Answer drip(std::string bytes, std::uint32_t every, std::size_t part = 1) {
         Answer a = reply(std::move(bytes));
         a.dripEvery = every;
+        a.dripPart = std::max<std::size_t>(part, 1);
         return a;
     }
     // `bytes`, then `junk` without end: no reply ever ends.
@@ -306,8 +309,9 @@ private:
             out_.push_back({due, std::move(bytes), std::move(a.endless)});
             return;
         }
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            out_.push_back({due + static_cast<std::uint32_t>(i) * a.dripEvery, std::string(1, bytes[i]), {}});
+        for (std::size_t i = 0; i * a.dripPart < bytes.size(); ++i)
+            out_.push_back({due + static_cast<std::uint32_t>(i) * a.dripEvery, bytes.substr(i * a.dripPart, a.dripPart),
+                            {}});
     }
 
     // In order: never before what was sent earlier.

@@ -83,7 +83,10 @@ char MemoryCommands::dumpPiece(std::uint32_t address, bool words, std::uint32_t 
         binary.receiveBinChecksum(sum, 2);
         const std::int32_t end = binary.receiveBinEnd();
         if (end == kLinkInterrupted) continue;
-        return end == kLinkReady ? '0' : kNoReply;
+        if (end != kLinkReady) return kNoReply;
+        // Memory a word dump reads may be registers a byte read disturbs.
+        if (!words) m_.protocol.readable(address, units);
+        return '0';
     }
     return kNoReply;
 }

@@ -59,12 +59,28 @@ private:
 
 }  // namespace
 
+void LinkStep::avoidBank(std::uint32_t bank) {
+    avoidedBank_ = bank & 0xFF;
+    const std::uint32_t bankStart = *avoidedBank_ << 16;
+    if (readable_ && readable_->address <= bankStart + 0xFFFF &&
+        readable_->address + readable_->count - 1 >= bankStart)
+        readable_.reset();
+}
+
+void LinkStep::readable(std::uint32_t address, std::uint32_t count) {
+    if (count == 0 || address > 0xFFFFFFu || count > 0x1000000u - address) return;
+    readable_ = Readable{address, count};
+}
+
 std::string LinkStep::probeBlock(std::uint16_t count) const {
-    // The top of the address space is program memory on every part, read
-    // without side effects; the debugging monitor's own bank is left alone.
+    // Memory a dump on this link read is read again; else the top of the
+    // address space, program memory on most parts, read without side
+    // effects, the debugging monitor's own bank left alone.
     const std::uint32_t top = avoidedBank_ == 0xFFu ? 0xFEFFFFu : 0xFFFFFFu;
+    const std::uint32_t address =
+        readable_ && readable_->count >= count ? readable_->address : top - count + 1;
     char dump[32];
-    std::snprintf(dump, sizeof dump, "(41%06X0%04X)", unsigned(top - count + 1), unsigned(count));
+    std::snprintf(dump, sizeof dump, "(41%06X0%04X)", unsigned(address), unsigned(count));
     // The space ends an escape pair a failed send may have cut; the "!"
     // ends any frame the monitor holds in part, or a refusal's handshake.
     // Whatever a monitor answers to them comes before the probe's answer
@@ -109,6 +125,7 @@ void LinkStep::reset() {
     probesSent_ = 0;
     configuration_.clear();
     avoidedBank_.reset();
+    readable_.reset();
 }
 
 bool LinkStep::awaitAnswer(Wire& wire) {

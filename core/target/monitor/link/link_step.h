@@ -50,7 +50,11 @@ public:
     void knowConfiguration(std::string_view frame) { configuration_ = frame; }
     // The 64 KiB bank the debugging monitor lives in: the probe reads none
     // of it.
-    void avoidBank(std::uint32_t bank) { avoidedBank_ = bank & 0xFF; }
+    void avoidBank(std::uint32_t bank);
+    // A byte dump on this link was answered whole with the state "0": that
+    // memory reads, and the probe reads there rather than at the top of
+    // the address space, which a part may refuse.
+    void readable(std::uint32_t address, std::uint32_t count);
     // Probes sent on this link so far.
     std::size_t probesSent() const { return probesSent_; }
 
@@ -99,6 +103,11 @@ private:
     std::size_t probesSent_ = 0;
     std::string configuration_;
     std::optional<std::uint32_t> avoidedBank_;
+    struct Readable {
+        std::uint32_t address;
+        std::uint32_t count;
+    };
+    std::optional<Readable> readable_;
     RawBlockFollower raw_;
 };
 

@@ -136,6 +136,8 @@ public:
     void replyBelieved() { step_.replyBelieved(); }
     // The debugging monitor's bank, which the probe does not read.
     void avoidBank(std::uint32_t bank) { step_.avoidBank(bank); }
+    // Memory a byte dump read whole with the state "0": the probe reads it.
+    void readable(std::uint32_t address, std::uint32_t count) { step_.readable(address, count); }
     // Probes sent to prove the link in step on this link so far.
     std::size_t probesSent() const { return step_.probesSent(); }
     // Answers a "!" from the monitor with a "!" of our own; the next
