@@ -50,7 +50,7 @@ public:
     QSplitter* Splitter() const { return splitter_; }
 
     // The window's commands, and the edit commands on the command edit.
-    void OnCommand(std::uint32_t id);
+    Q_INVOKABLE void OnCommand(std::uint32_t id);
     bool Enabled(std::uint32_t id) const;
     // The command edit's Enter.
     void Enter();

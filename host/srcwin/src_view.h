@@ -77,7 +77,7 @@ public:
 
     // The commands of the window's menu, tool bar and context menu, and
     // the states their items show.
-    virtual void OnCommand(std::uint32_t id);
+    Q_INVOKABLE virtual void OnCommand(std::uint32_t id);
     CVqbCoreWnd::CommandState OnUpdateCommand(std::uint32_t id);
     // The state of command `id` with the target running or not.
     CVqbCoreWnd::CommandState commandState(std::uint32_t id, bool running);

@@ -37,7 +37,7 @@ public:
     void OnUpdate(CVqbDocView* sender, long hint, void* hintObject) override;
     void OnDraw(QPainter* painter) override;
     // Runs a command of the window's "&Option" menu.
-    void OnCommand(std::uint32_t id);
+    Q_INVOKABLE void OnCommand(std::uint32_t id);
     qel::host::AsmWatchModel::CellColours DefaultColours() const;
 
     // The operations other windows use.

@@ -29,7 +29,7 @@ public:
     void OnUpdate(CVqbDocView* sender, long hint, void* hintObject) override;
     void OnDraw(QPainter* painter) override;
     void OnDblClkItem(int index) override;
-    void OnCommand(std::uint32_t id);
+    Q_INVOKABLE void OnCommand(std::uint32_t id);
     bool Enabled(std::uint32_t id) const;
 
 protected:

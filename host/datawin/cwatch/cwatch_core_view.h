@@ -40,7 +40,7 @@ public:
     void OnUpdate(CVqbDocView* sender, long hint, void* hintObject) override;
     void OnDraw(QPainter* painter) override;
     // Runs a command of the window's "&Option" menu.
-    void OnCommand(std::uint32_t id);
+    Q_INVOKABLE void OnCommand(std::uint32_t id);
     bool CommandEnabled(std::uint32_t id) const;
     bool CommandChecked(std::uint32_t id) const;
     CFindDlg* FindDialog() const { return findDlg_; }

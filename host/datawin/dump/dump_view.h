@@ -35,7 +35,7 @@ public:
     void OnInitialUpdate() override;
     void OnUpdate(CVqbDocView* sender, long hint, void* hintObject) override;
     void OnDraw(QPainter* painter) override;
-    void OnCommand(std::uint32_t id);
+    Q_INVOKABLE void OnCommand(std::uint32_t id);
     using CommandState = qel::host::ViewCommandState;
     CommandState UpdateCommand(std::uint32_t id) const;
 

@@ -61,7 +61,7 @@ public:
     void OnInitialUpdate() override;
     void OnUpdate(CVqbDocView* sender, long hint, void* hintObject) override;
     void OnDraw(QPainter* painter) override;
-    void OnCommand(std::uint32_t id);
+    Q_INVOKABLE void OnCommand(std::uint32_t id);
     // The radix items go by the selected row, which they set.
     bool Checked(std::uint32_t id) const;
     // Double click or Enter on a row.

@@ -44,7 +44,7 @@ public:
     void OnInitialUpdate() override;
     void OnUpdate(CVqbDocView* sender, long hint, void* hintObject) override;
     void OnDraw(QPainter* painter) override;
-    void OnCommand(std::uint32_t id);
+    Q_INVOKABLE void OnCommand(std::uint32_t id);
     qel::host::RramMonitor::CommandState CommandState(std::uint32_t id) const;
 
     // The address and area commands' dialogs until they end; a double

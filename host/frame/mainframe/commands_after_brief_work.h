@@ -38,7 +38,7 @@ inline constexpr std::chrono::milliseconds kBriefCallBound{10000};
 // for a line of the status bar.
 QEL_EXPORT std::string briefCallHeldTargetText(std::chrono::milliseconds bound);
 // The answer to a window's command that a client's brief call kept from the
-// target: the command is not kept for later, as the frame's are.
+// target when no window of its own can take it later.
 QEL_EXPORT std::string briefCallHoldsTargetText();
 
 class QEL_EXPORT CommandsAfterBriefWork : public QObject {

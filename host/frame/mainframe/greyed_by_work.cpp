@@ -1,6 +1,8 @@
 #include "host/frame/mainframe/greyed_by_work.h"
 
+#include "host/frame/mainframe/brief_target_work.h"
 #include "host/frame/mainframe/commands_follow_work.h"
+#include "host/frame/mainframe/kept_window_command.h"
 #include "host/frame/views/vqb_core_wnd.h"
 #include "platform/window/target_turn.h"
 
@@ -42,8 +44,8 @@ bool barLook(std::uint32_t id) {
 
 }  // namespace
 
-GreyedByWork::GreyedByWork(IdOf idOf, Run run, Refuse refuse)
-    : idOf_(std::move(idOf)), run_(std::move(run)), refuse_(std::move(refuse)) {
+GreyedByWork::GreyedByWork(IdOf idOf, Run run, Refuse refuse, Wait wait)
+    : idOf_(std::move(idOf)), run_(std::move(run)), refuse_(std::move(refuse)), wait_(std::move(wait)) {
     QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -87,7 +89,7 @@ void GreyedByWork::noteAtRest(QAction* action) {
     if (added) connect(action, &QObject::destroyed, this, [this, action] { windowAtRest_.erase(action); });
 }
 
-void GreyedByWork::windowCommandChosen(QAction& action) {
+void GreyedByWork::windowCommandChosen(QAction& action, const std::optional<KeptWindowCommand>& kept) {
     if (!CommandsFollowWork::workHolds()) {
         if (action.isEnabled()) action.trigger();
         return;
@@ -98,6 +100,17 @@ void GreyedByWork::windowCommandChosen(QAction& action) {
     }
     const std::uint64_t keptBefore = win::keptFromTargetCount();
     action.trigger();
+    if (win::keptFromTargetCount() == keptBefore) return;
+    // Kept from the target by a client's brief call alone: given again on
+    // its window once the call has returned, by what it is (the item may
+    // have gone with its menu); a window closed meanwhile takes it along.
+    if (kept && briefWorkHolds() && wait_ && wait_([this, command = *kept] { runKept(command); })) return;
+    if (refuse_) refuse_();
+}
+
+void GreyedByWork::runKept(const KeptWindowCommand& command) {
+    const std::uint64_t keptBefore = win::keptFromTargetCount();
+    command.run();
     if (win::keptFromTargetCount() != keptBefore && refuse_) refuse_();
 }
 
@@ -146,24 +159,26 @@ bool GreyedByWork::releaseOn(QToolButton& button, const QMouseEvent& release) {
     QAction* action = button.defaultAction();
     if (!action) return true;
     if (const auto id = idOf_(*action)) chosen(*id);
-    else windowCommandChosen(*action);
+    else windowCommandChosen(*action, KeptWindowCommand::of(button, action->data().toUInt()));
     return true;
 }
 
 bool GreyedByWork::releaseOn(QMenu& menu, const QMouseEvent& release) {
     if (release.button() != Qt::LeftButton || !menu.isEnabled()) return false;
-    return choose(menu.actionAt(release.position().toPoint()));
+    return choose(menu, menu.actionAt(release.position().toPoint()));
 }
 
-bool GreyedByWork::choose(QAction* item) {
+bool GreyedByWork::choose(QMenu& menu, QAction* item) {
     if (const auto id = greyedByWork(item)) {
         closeMenus();
         chosen(*id);
         return true;
     }
     if (!windowCommandUnderWork(item)) return false;
+    // Known before the menus close: a context menu goes as it closes.
+    const auto kept = KeptWindowCommand::of(menu, item->data().toUInt());
     closeMenus();
-    windowCommandChosen(*item);
+    windowCommandChosen(*item, kept);
     return true;
 }
 
@@ -172,7 +187,7 @@ bool GreyedByWork::keyOn(QMenu& menu, const QKeyEvent& key) {
     if (!menu.isEnabled()) return false;
     // Enter gives the item the person moved to.
     if ((key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && modifiers == Qt::NoModifier)
-        return choose(menu.activeAction());
+        return choose(menu, menu.activeAction());
     if (key.text().size() != 1 || (modifiers != Qt::NoModifier && modifiers != Qt::AltModifier &&
                                    modifiers != Qt::ShiftModifier))
         return false;
@@ -188,7 +203,7 @@ bool GreyedByWork::keyOn(QMenu& menu, const QKeyEvent& key) {
         named = item;
         ++count;
     }
-    return count == 1 && choose(named);
+    return count == 1 && choose(menu, named);
 }
 
 void GreyedByWork::chosen(std::uint32_t id) {

@@ -20,9 +20,12 @@
 // refused, a read put off) gets the running-target answer; one greyed by
 // the work alone (usable when the window last set it with no work holding
 // the target) gets that answer at once. A button pressed under work and
-// released after it gives its command as usual.
+// released after it gives its command as usual. One that a client's brief
+// call alone kept from the target waits with the frame's commands and is
+// given again on its window once the call has returned.
 #pragma once
 
+#include "host/frame/mainframe/kept_window_command.h"
 #include "platform/portable_types.h"
 
 #include <QObject>
@@ -47,12 +50,16 @@ public:
     using IdOf = std::function<std::optional<std::uint32_t>(const QAction&)>;
     using Run = std::function<void(std::uint32_t)>;
     using Refuse = std::function<void()>;
+    // Keeps a command for after the client's brief call holding the
+    // target; false when none holds it.
+    using Wait = std::function<bool(std::function<void()>)>;
 
     // `idOf` names the frame's command an action stands for (none for an
     // action of another's); `run` gives it as the person's command;
-    // `refuse` gives a window's command the running-target answer. Watches
+    // `refuse` gives a window's command the running-target answer; `wait`
+    // keeps a window's command for after a client's brief call. Watches
     // the application's input for its lifetime.
-    GreyedByWork(IdOf idOf, Run run, Refuse refuse);
+    GreyedByWork(IdOf idOf, Run run, Refuse refuse, Wait wait = {});
     ~GreyedByWork() override;
     GreyedByWork(const GreyedByWork&) = delete;
     GreyedByWork& operator=(const GreyedByWork&) = delete;
@@ -83,20 +90,23 @@ private:
     // target.
     void noteAtRest(QAction* action);
     // A window's command the person gave: carried out when usable, and
-    // answered when the work kept it from the target or greyed it.
-    void windowCommandChosen(QAction& action);
+    // answered when the work kept it from the target or greyed it; `kept`
+    // is what it is, to be given again after a client's brief call.
+    void windowCommandChosen(QAction& action, const std::optional<KeptWindowCommand>& kept);
+    void runKept(const KeptWindowCommand& command);
     bool pressOn(QToolButton& button, const QMouseEvent& press);
     bool releaseOn(QToolButton& button, const QMouseEvent& release);
     bool releaseOn(QMenu& menu, const QMouseEvent& release);
     bool keyOn(QMenu& menu, const QKeyEvent& key);
     // The menu item the person chose, when it is one this answers: true
     // when it was answered here.
-    bool choose(QAction* item);
+    bool choose(QMenu& menu, QAction* item);
     void chosen(std::uint32_t id);
 
     IdOf idOf_;
     Run run_;
     Refuse refuse_;
+    Wait wait_;
     // The commands usable at the last pass that no work held.
     std::set<std::uint32_t> usableAtRest_;
     // Whether each window command was usable when last set with no work

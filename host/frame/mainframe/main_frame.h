@@ -239,7 +239,8 @@ private:
     HeldDownButtons heldDown_{[this] { updateOwnCommands(); }};
     CommandsAfterBriefWork afterBrief_{kBriefCallBound, [this] { refuseAfterBriefCall(); }};
     GreyedByWork greyedByWork_{[this](const QAction& action) { return commandOf(action); },
-                               [this](std::uint32_t id) { runCommand(id); }, [this] { refuseCommand(); }};
+                               [this](std::uint32_t id) { runCommand(id); }, [this] { refuseCommand(); },
+                               [this](std::function<void()> command) { return afterBrief_.wait(std::move(command)); }};
     RunPoller poller_;
     QTimer runTimer_;
     // Set while the held close, its work below returned, closes the window.

@@ -6,14 +6,15 @@
 // The recent download stands in its place above Exit, drawn usable as the
 // stopped target leaves it (a client's read is no work the menus show), and
 // as a command of the main window it waits for the read and runs once it is
-// over; the data windows' commands, kept from the target by the read, say
-// so on the status bar with a beep (the target stands still: the
-// running-target answer would be untrue); nothing else
+// over; the data windows' commands, kept from the target by the read,
+// wait the same way and are carried out on their window after it (the
+// target stands still: the running-target answer would be untrue); nothing else
 // opens (no question to exit) and the target is left where it was.
 #include "host/frame/app/core_functions.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/mainframe/main_frame.h"
 #include "host/frame/mainframe/status_panes.h"
+#include "host/datawin/memory/memwin_core_view.h"
 #include "host/frame/views/vqb_core_wnd.h"
 #include "host/srcwin/scr_wnd.h"
 #include "platform/window/target_turn.h"
@@ -33,6 +34,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -44,6 +46,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace qel::host::test {
 
@@ -64,6 +67,10 @@ const QString kContextMenu = QStringLiteral("context");
 // What a person sees a control do.
 // NotRefused: carried out with no answer, what it shows being the target
 // module's own.
+// What a window's command that waited for the read shows after it.
+enum class Then { NewBytesShown, BoxAfterTheRead, WindowClosed };
+// What the client writes where the memory window shows.
+constexpr int kByteTheClientWrites = 0x5a;
 enum class Shows { Refusal, Box, OutputEmptied, StatusBarHidden, ProgramInFront, NotRefused };
 
 QString plainText(QString text) { return text.remove(QLatin1Char('&')); }
@@ -159,9 +166,15 @@ QMenu* contextMenuOf(CVqbCoreWnd& window) {
     return popup && popup->isVisible() ? popup : nullptr;
 }
 
+// The bytes a client writes before its reads, each a Put_Mem's parameters.
+using ClientWrites = std::vector<QJsonArray>;
+
 // Runs `person` once, from inside an automation client's read that waits
 // for the held target, and returns what never came (empty when all did).
-QString duringAClientsRead(SimulatorDesktop& desktop, DesktopStartup& startup, const std::function<void()>& person) {
+// The client first makes `writes`; `over`, when given, is set as the
+// client has its last read's answer.
+QString duringAClientsRead(SimulatorDesktop& desktop, DesktopStartup& startup, const std::function<void()>& person,
+                           const ClientWrites& writes = {}, std::atomic<bool>* over = nullptr) {
     ClientCall client(startup);
     if (!client.why().empty()) return QString::fromStdString(client.why());
     std::atomic<bool> reading{false};
@@ -186,12 +199,18 @@ QString duringAClientsRead(SimulatorDesktop& desktop, DesktopStartup& startup, c
         {});
     std::thread reader([&] {
         helpers::AutomationClient c(client.socket());
+        for (const QJsonArray& write : writes)
+            if (c.call("Put_Mem", std::chrono::seconds(30), write) != helpers::Heard::Reply) {
+                done = true;
+                return;
+            }
         for (int call = 0; call < kReads && !touched; ++call) {
             reading = true;
             const auto heard = c.call("Get_Mem", std::chrono::seconds(30), QJsonArray{0x40000 + call * 0x200, 1});
             reading = false;
             if (heard != helpers::Heard::Reply) break;
         }
+        if (over) *over = true;
         done = true;
     });
     const int status = loopUntil([&] { return done.load(); }, kReadsAnsweredWithin, "the client's reads to end");
@@ -299,12 +318,10 @@ private slots:
                      qPrintable(QStringLiteral("the File menu under work: %1").arg(fileItems.join(QStringLiteral(" | ")))));
             QVERIFY2(!itemGreyed, "the recent download was greyed by a client's read");
         }
-        // The recent download, a command of the main window, waited for the
-        // read and was carried out once it was over; a window's own command
-        // is told that the read kept it from the target.
-        const bool waited = given == Control::RecentDownload;
-        QCOMPARE(statusAfter, waited ? QString() : QString::fromLatin1(kKeptByTheRead));
-        QCOMPARE(met.beeps(), std::size_t(waited ? 0 : 1));
+        // Each waited for the read, with no answer, and was carried out once
+        // it was over.
+        QCOMPARE(statusAfter, QString());
+        QCOMPARE(met.beeps(), std::size_t(0));
         QCOMPARE(met.boxes(), std::size_t(0));
         QVERIFY2(QApplication::activePopupWidget() == nullptr, "a menu stayed open after the click");
         std::uint32_t pcAfter = 0;
@@ -324,7 +341,7 @@ private slots:
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("item");
         QTest::addColumn<int>("shows");
-        QTest::addRow("RAM Monitor, Clear button") << "RAM Monitor Window" << "" << "Clear" << int(Shows::Refusal);
+        QTest::addRow("RAM Monitor, Clear button") << "RAM Monitor Window" << "" << "Clear" << int(Shows::NotRefused);
         QTest::addRow("ASM Watch, Add button") << "ASM Watch Window" << "" << "Add" << int(Shows::Box);
         QTest::addRow("Script, Clear button") << "Script Window" << "" << "Clear" << int(Shows::OutputEmptied);
         QTest::addRow("C Watch, context menu > Font...")
@@ -399,9 +416,12 @@ private slots:
             }
             statusAfter = frame.statusBar()->currentMessage();
         });
-        answerBox.stop();
         QVERIFY2(never.isEmpty(), qPrintable(never));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        // A window's command waited for the read: its box comes after.
+        if (expected == Shows::Box) QTRY_VERIFY_WITH_TIMEOUT(!boxTitle.isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, 20000);
+        answerBox.stop();
         QVERIFY2(QApplication::activePopupWidget() == nullptr, "a menu stayed open after the click");
         QVERIFY2(QApplication::activeModalWidget() == nullptr, "a box stayed open after Escape");
         QCOMPARE(met.boxes(), std::size_t(0));
@@ -415,7 +435,7 @@ private slots:
         case Shows::NotRefused: break;
         case Shows::OutputEmptied:
             // Down to the prompt.
-            QCOMPARE(QString::fromStdString(scriptOutput(*script)), QStringLiteral(">\n"));
+            QTRY_COMPARE(QString::fromStdString(scriptOutput(*script)), QStringLiteral(">\n"));
             break;
         case Shows::StatusBarHidden: QVERIFY2(!frame.statusBar()->isVisible(), "the status bar is still shown"); break;
         case Shows::ProgramInFront: {
@@ -425,6 +445,109 @@ private slots:
             break;
         }
         }
+        QCOMPARE(startup->ExitInstance(), 0);
+    }
+
+    // A window's own command given under a client's read waits for the read
+    // and is carried out on its window once the read has returned: the
+    // Refresh shows the bytes the client wrote before; the box of Line
+    // Assemble comes after the read, which the box does not hold (the
+    // client has its answer with the box still up), and Escape closes it;
+    // a window closed while its command waits takes the command with it.
+    void aWindowsCommandUnderAClientsReadWaitsForIt_data() {
+        using namespace window_commands_under_work;
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("then");
+        QTest::addRow("Memory, Refresh button") << "Memory Window" << int(Then::NewBytesShown);
+        QTest::addRow("Memory, Refresh button, the window closed") << "Memory Window" << int(Then::WindowClosed);
+    }
+    void aWindowsCommandUnderAClientsReadWaitsForIt() {
+        using namespace window_commands_under_work;
+        QFETCH(QString, window);
+        QFETCH(int, then);
+        const Then expected = Then(then);
+        std::string why;
+        auto startup = desktop_.startedOnScreen(why, true);
+        QVERIFY2(startup, why.c_str());
+        CMainFrame& frame = *startup->frame();
+        QPointer<CVqbCoreWnd> opened = openWindow(frame, window);
+        QVERIFY2(opened, "the window did not open");
+        frame.mdiArea()->setActiveSubWindow(opened);
+        CMemwinCoreView* memory = opened->findChild<CMemwinCoreView*>();
+        QToolButton* refresh = nullptr;
+        QString shownBefore;
+        ClientWrites writes;
+        if (expected != Then::BoxAfterTheRead) {
+            QVERIFY2(memory, "the memory window has no view");
+            refresh = windowButton(*opened, QStringLiteral("Refresh"));
+            QVERIFY2(refresh, "the window's tool bar has no Refresh");
+            QTRY_VERIFY(refresh->isEnabled());
+            shownBefore = memory->ValueShown(0);
+            const std::uint32_t shownAt = memory->Model().lineAddress(0);
+            for (int i = 0; i < 16; ++i) writes.push_back(QJsonArray{int(shownAt) + i, 1, kByteTheClientWrites});
+        }
+        const Met met(desktop_);
+        std::atomic<bool> readOver{false};
+        bool boxBeforeTheAnswer = false;
+        bool boxUp = false;
+        QElapsedTimer boxShown;
+        QString failure;
+        QTimer answerBox;
+        QObject::connect(&answerBox, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || !box->isVisible()) return;
+            if (!boxUp) {
+                boxUp = true;
+                boxShown.start();
+            }
+            // Left up until the client has its answer: a box the read
+            // waited for would hold it the whole time.
+            if (!readOver && boxShown.elapsed() < 10000) return;
+            boxBeforeTheAnswer = !readOver;
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        answerBox.start(20);
+        const QString never = duringAClientsRead(
+            desktop_, *startup,
+            [&] {
+                if (refresh) {
+                    QTest::mouseClick(refresh, Qt::LeftButton);
+                    if (expected == Then::WindowClosed) opened->close();
+                } else if (QMenu* popup = contextMenuOf(*opened)) {
+                    if (QAction* chosen = itemOf(*popup, QStringLiteral("Line Assemble...")))
+                        clickItem(*popup, *chosen);
+                    else
+                        failure = QStringLiteral("the context menu shows no Line Assemble..."), popup->close();
+                } else {
+                    failure = QStringLiteral("no context menu came up");
+                }
+                if (QApplication::activeModalWidget()) failure = QStringLiteral("a box opened under the read");
+            },
+            writes, &readOver);
+        QVERIFY2(never.isEmpty(), qPrintable(never));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        switch (expected) {
+        case Then::NewBytesShown:
+            QTRY_VERIFY2_WITH_TIMEOUT(memory->ValueShown(0).contains(QStringLiteral("5A")),
+                                      qPrintable(QStringLiteral("shown before: %1, after: %2")
+                                                     .arg(shownBefore, memory->ValueShown(0))),
+                                      20000);
+            break;
+        case Then::BoxAfterTheRead:
+            QTRY_VERIFY_WITH_TIMEOUT(boxUp, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, 20000);
+            QVERIFY2(!boxBeforeTheAnswer, "the client's read waited for the box");
+            break;
+        case Then::WindowClosed:
+            QTRY_VERIFY_WITH_TIMEOUT(opened.isNull() || !opened->isVisible(), 20000);
+            // Past the look the kept command would have had.
+            QTest::qWait(100);
+            break;
+        }
+        answerBox.stop();
+        QCOMPARE(met.beeps(), std::size_t(0));
+        QCOMPARE(met.boxes(), std::size_t(0));
+        QVERIFY(frame.statusBar()->currentMessage() != QString::fromLatin1(kKeptByTheRead));
         QCOMPARE(startup->ExitInstance(), 0);
     }
 
