@@ -14,6 +14,7 @@
 #include "platform/window/window_registry.h"
 #include "tests/support/child_end.h"
 #include "tests/host/host_fixture.h"
+#include "tests/host/runtime_folder_variable.h"
 #include "tests/host/qt_application_fixture.h"
 #include "tests/support/long_paths.h"
 
@@ -115,8 +116,6 @@ std::optional<HandOverRequest> receive(HandOverReception& reception, bool starti
     return confirmed->request();
 }
 
-// The instance's socket in its folder, under this process's scope.
-std::string handOverSocketName() { return instanceFileName("handover", ".sock"); }
 
 // A connection to the instance's socket that says what a test makes it say.
 system::UniqueFd connectTo(const std::filesystem::path& folder) {
@@ -130,22 +129,6 @@ int nextByte(int fd, int milliseconds = 5000) {
     return ::recv(fd, &byte, 1, 0) == 1 ? byte : -1;
 }
 
-class RuntimeFolder {
-public:
-    RuntimeFolder() {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) previous_ = old;
-        ::setenv("XDG_RUNTIME_DIR", root_.path().c_str(), 1);
-    }
-    ~RuntimeFolder() {
-        if (previous_) ::setenv("XDG_RUNTIME_DIR", previous_->c_str(), 1);
-        else ::unsetenv("XDG_RUNTIME_DIR");
-    }
-    const std::filesystem::path& root() const { return root_.path(); }
-
-private:
-    system::TemporaryFolder root_{"qelvar-runtime-"};
-    std::optional<std::string> previous_;
-};
 
 // What a second start says of its request: what was not carried out, and
 // why, with the program named when it could not be opened, and the source
@@ -218,106 +201,6 @@ TEST(HandOverRecord, RoundTripsAndRefusesEveryDamagedForm) {
     for (int i = 0; i < 4; ++i) overLong[i] = std::uint8_t(body >> (8 * i));
     EXPECT_FALSE(decodeHandOver(overLong)) << "a text over the limit another sender wrote";
     EXPECT_EQ(decodeHandOver(encodeHandOver({"", 0, "", 0}))->editLine, 1u);
-}
-
-// Sets or clears the IPC scope for one test and puts the test process's back.
-class IpcScope {
-public:
-    explicit IpcScope(const char* scope) {
-        if (const char* old = std::getenv(ipc::kScopeVariable)) previous_ = old;
-        if (scope) ::setenv(ipc::kScopeVariable, scope, 1);
-        else ::unsetenv(ipc::kScopeVariable);
-    }
-    ~IpcScope() {
-        if (previous_) ::setenv(ipc::kScopeVariable, previous_->c_str(), 1);
-        else ::unsetenv(ipc::kScopeVariable);
-    }
-
-private:
-    std::optional<std::string> previous_;
-};
-
-// The folder is the product's; a run that names a scope meets only the
-// instance of its scope there.
-TEST(InstanceFolder, IsTheProductsOwnAndARunsScopeNamesItsLock) {
-    const struct {
-        const char* scope;
-        const char* lock;
-    } cases[] = {
-        {nullptr, "instance.lock"},
-        {"", "instance.lock"},
-        {"test123", "instance.test123.lock"},
-        {"a/b c", "instance.a%2Fb%20c.lock"},
-    };
-    RuntimeFolder runtime;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.scope ? c.scope : "(unset)");
-        const IpcScope scope(c.scope);
-        std::string error;
-        const auto folder = InstanceGuard::folderFor("qeltest", &error);
-        EXPECT_EQ(folder, runtime.root() / "qelvar" / "qeltest") << error;
-        const auto guard = InstanceGuard::acquire(folder);
-        ASSERT_TRUE(guard);
-        EXPECT_TRUE(std::filesystem::exists(folder / c.lock));
-    }
-}
-
-// The instance and the automation server meet their clients in one folder,
-// under a scope too.
-TEST(InstanceFolder, IsTheFolderTheAutomationServerListensIn) {
-    RuntimeFolder runtime;
-    for (const char* scope : {static_cast<const char*>(nullptr), "run 7"}) {
-        SCOPED_TRACE(scope ? scope : "(unset)");
-        const IpcScope scoped(scope);
-        std::string why;
-        const auto socket = automation::automationSocketPath("qeltest", why);
-        ASSERT_TRUE(socket) << why;
-        EXPECT_EQ(socket->parent_path(), InstanceGuard::folderFor("qeltest"));
-    }
-}
-
-// An instance that ends takes its lock and its socket with it, and the
-// folders once they are empty; one that finds another's files there leaves
-// them, and the folder.
-TEST(InstanceFolder, AnInstanceThatEndsLeavesNothingBehind) {
-    RuntimeFolder runtime;
-    const IpcScope unscoped(nullptr);
-    const auto folder = InstanceGuard::folderFor("qeltest");
-    auto first = InstanceGuard::acquire(folder);
-    ASSERT_TRUE(first);
-    first.reset();
-    EXPECT_FALSE(std::filesystem::exists(runtime.root() / "qelvar")) << "left behind: " << [&] {
-        std::string listing;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(runtime.root(), error))
-            listing += entry.path().string() + " ";
-        return listing;
-    }();
-    auto again = InstanceGuard::acquire(InstanceGuard::folderFor("qeltest"));
-    ASSERT_TRUE(again) << "the folder it removed is made again";
-    std::ofstream(folder / "automation") << "another's";
-    again.reset();
-    EXPECT_TRUE(std::filesystem::exists(folder / "automation"));
-    EXPECT_FALSE(std::filesystem::exists(folder / instanceFileName("instance", ".lock")));
-    EXPECT_FALSE(std::filesystem::exists(folder / handOverSocketName()));
-    std::filesystem::remove(folder / "automation");
-}
-
-TEST(InstanceFolder, IsMadePrivateAndRefusedWhenOthersCanReachIt) {
-    RuntimeFolder runtime;
-    const IpcScope unscoped(nullptr);
-    std::string error;
-    const auto folder = InstanceGuard::folderFor("qeltest", &error);
-    ASSERT_EQ(folder, runtime.root() / "qelvar" / "qeltest") << error;
-    struct stat info {};
-    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-    ::chmod(folder.c_str(), 0755);
-    EXPECT_TRUE(InstanceGuard::folderFor("qeltest", &error).empty());
-    EXPECT_NE(error.find("not a private folder"), std::string::npos) << error;
-    std::filesystem::create_directory_symlink(runtime.root(), runtime.root() / "qelvar" / "linked");
-    EXPECT_TRUE(InstanceGuard::folderFor("linked").empty());
-    for (const char* product : {"", "a/b", ".."}) EXPECT_TRUE(InstanceGuard::folderFor(product).empty());
 }
 
 TEST(InstanceLock, OneHolderAtATime) {
