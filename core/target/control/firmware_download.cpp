@@ -44,7 +44,7 @@ bool FirmwareDownload::sendBlock(std::uint32_t start, const std::uint8_t* data, 
     if (first < length &&
         download.monitorProgram(start + first, {data + first, length - first}, monitor::kDownloadRecord) != '0')
         return false;
-    return t_.monitor().context.protocol.linkState() != monitor::kLinkFailed;
+    return t_.monitor().context.protocol.linkState() != monitor::LinkState::Failed;
 }
 
 bool FirmwareDownload::sendPending() {
@@ -137,7 +137,7 @@ bool FirmwareDownload::packed(std::FILE* file, const std::string& path, Download
                 frameOpen = true;
             }
             download.monitorBurst(record.address, record.data, monitor::kDownloadRecord, flushed);
-            if (t_.monitor().context.protocol.linkState() == monitor::kLinkFailed) return false;
+            if (t_.monitor().context.protocol.linkState() == monitor::LinkState::Failed) return false;
             continue;
         }
         if (record.kind != SRecordLine::Kind::End) return broken(path);

@@ -9,6 +9,7 @@
 #include "core/api/in3.h"
 #include "core/target/monitor/commands/coverage_codec.h"
 #include "core/target/monitor/commands/monitor_command_codes.h"
+#include "core/target/monitor/exports/export_support.h"
 #include "monitor_fixture.h"
 #include "reply_bytes.h"
 #include "platform/window/target_turn.h"
@@ -404,7 +405,7 @@ TEST_F(ExchangeTurn, ACallersSendOfACommandItNoLongerOwnsSendsNothingAndTheNextC
         {"a frame's command begun; another delivery's command; its frame sent",
          {[] { in3_send_command(code::kProgramDownload); }, count, binarySend},
          {countFrame},
-         kLinkFailed},
+         exported(LinkState::Failed)},
         {"a frame's head buffered; its end sent by the next delivery",
          {[] {
               in3_send_command(code::kProgramDownload);
@@ -412,7 +413,7 @@ TEST_F(ExchangeTurn, ACallersSendOfACommandItNoLongerOwnsSendsNothingAndTheNextC
           },
           frameEnd},
          {},
-         kLinkFailed},
+         exported(LinkState::Failed)},
     };
     for (const GivenUp& c : cases) {
         SCOPED_TRACE(c.name);

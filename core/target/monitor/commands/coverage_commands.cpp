@@ -56,7 +56,7 @@ char CoverageCommands::read(std::uint32_t address, std::int32_t bits,
         std::uint32_t sum = 0;
         auto next = [&]() -> std::optional<std::uint8_t> {
             const std::uint8_t byte = binary.receiveBinByte(&sum);
-            if (m_.protocol.linkState() != kLinkReady) return std::nullopt;
+            if (m_.protocol.linkState() != LinkState::Ready) return std::nullopt;
             return byte;
         };
         const CoverageDecode decoded = decodeCoverage(next, destination.first(bytes));
@@ -64,7 +64,7 @@ char CoverageCommands::read(std::uint32_t address, std::int32_t bits,
             // The peer's counts do not fit what was asked for.
             errorState().setError(kErrUndefinedMonitorData);
             m_.protocol.replyInDoubt();
-            m_.protocol.setLinkState(kLinkFailed);
+            m_.protocol.setLinkState(LinkState::Failed);
             return kNoReply;
         }
         if (decoded == CoverageDecode::Complete) {
@@ -72,9 +72,9 @@ char CoverageCommands::read(std::uint32_t address, std::int32_t bits,
             next();
         }
         binary.receiveBinChecksum(sum, 4);
-        const std::int32_t end = binary.receiveBinEnd();
-        if (end == kLinkInterrupted) continue;
-        return end == kLinkReady ? '0' : kNoReply;
+        const LinkState end = binary.receiveBinEnd();
+        if (end == LinkState::Interrupted) continue;
+        return end == LinkState::Ready ? '0' : kNoReply;
     }
     return kNoReply;
 }
@@ -96,7 +96,7 @@ std::optional<std::size_t> CoverageCommands::readRaw(std::uint32_t address, std:
         bool overflow = false;
         auto next = [&]() -> std::optional<std::uint8_t> {
             const std::uint8_t byte = binary.receiveBinByte(&sum);
-            if (m_.protocol.linkState() != kLinkReady) return std::nullopt;
+            if (m_.protocol.linkState() != LinkState::Ready) return std::nullopt;
             if (stored < destination.size()) destination[stored++] = byte;
             else overflow = true;
             return byte;
@@ -107,7 +107,7 @@ std::optional<std::size_t> CoverageCommands::readRaw(std::uint32_t address, std:
         if (decoded == CoverageDecode::BadRun) {
             errorState().setError(kErrUndefinedMonitorData);
             m_.protocol.replyInDoubt();
-            m_.protocol.setLinkState(kLinkFailed);
+            m_.protocol.setLinkState(LinkState::Failed);
             return std::nullopt;
         }
         if (decoded == CoverageDecode::Complete) {
@@ -117,9 +117,9 @@ std::optional<std::size_t> CoverageCommands::readRaw(std::uint32_t address, std:
         // A reply longer than the caller's room is still read to its end, so
         // that the next command's reply is the next one on the link.
         binary.receiveBinChecksum(sum, 4);
-        const std::int32_t end = binary.receiveBinEnd();
-        if (end == kLinkInterrupted) continue;
-        if (end != kLinkReady) return std::nullopt;
+        const LinkState end = binary.receiveBinEnd();
+        if (end == LinkState::Interrupted) continue;
+        if (end != LinkState::Ready) return std::nullopt;
         if (overflow) {
             errorState().setError(kErrUndefinedMonitorData);
             return std::nullopt;

@@ -81,9 +81,9 @@ char MemoryCommands::dumpPiece(std::uint32_t address, bool words, std::uint32_t 
             }
         }
         binary.receiveBinChecksum(sum, 2);
-        const std::int32_t end = binary.receiveBinEnd();
-        if (end == kLinkInterrupted) continue;
-        if (end != kLinkReady) return kNoReply;
+        const LinkState end = binary.receiveBinEnd();
+        if (end == LinkState::Interrupted) continue;
+        if (end != LinkState::Ready) return kNoReply;
         // Memory a word dump reads may be registers a byte read disturbs.
         if (!words) m_.protocol.readable(address, units);
         return '0';

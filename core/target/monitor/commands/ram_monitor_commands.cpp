@@ -65,9 +65,9 @@ char RamMonitorCommands::data(std::span<std::uint8_t> data, std::span<std::uint8
                 attributes[4 * i + k] = static_cast<std::uint8_t>((packed >> (2 * k)) & 3);
         }
         binary.receiveBinChecksum(sum, 2);
-        const std::int32_t end = binary.receiveBinEnd();
-        if (end == kLinkInterrupted) continue;
-        return end == kLinkReady ? '0' : kNoReply;
+        const LinkState end = binary.receiveBinEnd();
+        if (end == LinkState::Interrupted) continue;
+        return end == LinkState::Ready ? '0' : kNoReply;
     }
     return kNoReply;
 }

@@ -176,9 +176,9 @@ char TraceCommands::readCycles(std::int32_t first, std::int32_t count,
             cycle = decodeCycle(bytes, mask);
         }
         for (std::size_t c = 0; c < columns; ++c) binary.receiveBinChecksum(sums[c], 2);
-        const std::int32_t end = binary.receiveBinEnd();
-        if (end == kLinkInterrupted) continue;
-        if (end != kLinkReady) return kNoReply;
+        const LinkState end = binary.receiveBinEnd();
+        if (end == LinkState::Interrupted) continue;
+        if (end != LinkState::Ready) return kNoReply;
         std::copy(cycles.begin(), cycles.end(), destination.begin());
         return '0';
     }

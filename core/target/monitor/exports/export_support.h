@@ -1,9 +1,30 @@
 // Conversions at the export boundary: caller pointers may be null.
 #pragma once
 
+#include "core/target/monitor/link/link_state.h"
+#include "core/target/monitor/link/monitor_protocol.h"
+
+#include <cstdint>
+#include <optional>
 #include <span>
 
 namespace qel::core::monitor {
+
+// The link state as the frame primitives have always returned it.
+constexpr std::int32_t exported(LinkState state) {
+    switch (state) {
+    case LinkState::Ready: return 1;
+    case LinkState::Interrupted: return -1;
+    case LinkState::Failed: break;
+    }
+    return 0;
+}
+
+// A frame's send: the link state after it, or the no-reply character when
+// nothing was sent.
+constexpr std::int32_t exported(std::optional<LinkState> sent) {
+    return sent ? exported(*sent) : kNoReply;
+}
 
 template <class T>
 T load(const T* p, T fallback = T{}) {

@@ -69,35 +69,35 @@ bool BinaryFrames::refusedCallersFrame() {
     return refused;
 }
 
-std::int32_t BinaryFrames::sendCallersBinAction() {
-    if (protocol_.refusedAsNotOwner()) return kLinkFailed;
-    const std::int32_t state = sendBinAction();
+LinkState BinaryFrames::sendCallersBinAction() {
+    if (protocol_.refusedAsNotOwner()) return LinkState::Failed;
+    const LinkState state = sendBinAction();
     if (frameOpen_) callersFrame_ = protocol_.commandsBegun();
     return state;
 }
 
-std::int32_t BinaryFrames::sendBinInit() {
-    if (protocol_.linkState() != kLinkReady) return protocol_.linkState();
+LinkState BinaryFrames::sendBinInit() {
+    if (protocol_.linkState() != LinkState::Ready) return protocol_.linkState();
     protocol_.sendSync();
     return protocol_.linkState();
 }
 
-std::int32_t BinaryFrames::receiveBinInit() {
-    if (protocol_.linkState() != kLinkReady) return protocol_.linkState();
-    if (protocol_.awaitSyncAnswer()) return kLinkReady;
-    protocol_.setLinkState(kLinkFailed);
-    return kLinkFailed;
+LinkState BinaryFrames::receiveBinInit() {
+    if (protocol_.linkState() != LinkState::Ready) return protocol_.linkState();
+    if (protocol_.awaitSyncAnswer()) return LinkState::Ready;
+    protocol_.setLinkState(LinkState::Failed);
+    return LinkState::Failed;
 }
 
-std::int32_t BinaryFrames::sendBinAction() {
-    const std::int32_t state = protocol_.linkState();
-    if (state != kLinkReady && state != kLinkInterrupted) return state;
+LinkState BinaryFrames::sendBinAction() {
+    const LinkState state = protocol_.linkState();
+    if (state != LinkState::Ready && state != LinkState::Interrupted) return state;
     if (!protocol_.commandComplete()) {
         errorState().setError(kErrParameter);
-        protocol_.setLinkState(kLinkFailed);
-        return kLinkFailed;
+        protocol_.setLinkState(LinkState::Failed);
+        return LinkState::Failed;
     }
-    protocol_.setLinkState(kLinkReady);
+    protocol_.setLinkState(LinkState::Ready);
     checksumMismatch_ = false;
     // The head waits in the buffer: it is owed from now, or a frame of a
     // handler run between the caller's calls would drop it.
@@ -107,17 +107,17 @@ std::int32_t BinaryFrames::sendBinAction() {
     return protocol_.linkState();
 }
 
-std::int32_t BinaryFrames::sendBinChar(char c, std::uint32_t* sum) {
-    if (protocol_.linkState() != kLinkReady) return protocol_.linkState();
-    if (refusedCallersFrame()) return kLinkFailed;
+LinkState BinaryFrames::sendBinChar(char c, std::uint32_t* sum) {
+    if (protocol_.linkState() != LinkState::Ready) return protocol_.linkState();
+    if (refusedCallersFrame()) return LinkState::Failed;
     appendControl(c);
     if (sum) *sum += static_cast<unsigned char>(c);
     return protocol_.linkState();
 }
 
-std::int32_t BinaryFrames::sendBinByte(std::uint8_t byte, std::uint32_t* sum) {
-    if (protocol_.linkState() != kLinkReady) return protocol_.linkState();
-    if (refusedCallersFrame()) return kLinkFailed;
+LinkState BinaryFrames::sendBinByte(std::uint8_t byte, std::uint32_t* sum) {
+    if (protocol_.linkState() != LinkState::Ready) return protocol_.linkState();
+    if (refusedCallersFrame()) return LinkState::Failed;
     std::uint32_t travelled = 0;
     if (isReservedByte(byte)) {
         appendData(kEscape);
@@ -131,20 +131,20 @@ std::int32_t BinaryFrames::sendBinByte(std::uint8_t byte, std::uint32_t* sum) {
     return protocol_.linkState();
 }
 
-std::int32_t BinaryFrames::sendBinChecksum(std::uint32_t sum, int digits) {
-    if (protocol_.linkState() != kLinkReady) return protocol_.linkState();
-    if (refusedCallersFrame()) return kLinkFailed;
+LinkState BinaryFrames::sendBinChecksum(std::uint32_t sum, int digits) {
+    if (protocol_.linkState() != LinkState::Ready) return protocol_.linkState();
+    if (refusedCallersFrame()) return LinkState::Failed;
     const std::uint32_t value = checksumOf(sum, digits);
-    for (int i = digits - 1; i >= 0 && protocol_.linkState() == kLinkReady; --i)
+    for (int i = digits - 1; i >= 0 && protocol_.linkState() == LinkState::Ready; --i)
         appendControl(i < 8 ? hexDigit(value >> (4 * i)) : '0');
     return protocol_.linkState();
 }
 
-std::int32_t BinaryFrames::putHexData(std::uint32_t address, std::uint32_t count,
+LinkState BinaryFrames::putHexData(std::uint32_t address, std::uint32_t count,
                                       const std::uint8_t* data) {
-    if (count == 0) return kLinkReady;
+    if (count == 0) return LinkState::Ready;
     for (int i = 5; i >= 0; --i) sendBinChar(hexDigit(address >> (4 * i)), nullptr);
-    if (count > 0x10000 || !data) return kLinkFailed;
+    if (count > 0x10000 || !data) return LinkState::Failed;
     // 65536 travels as "0000": the four digits keep only the low 16 bits.
     for (int i = 3; i >= 0; --i) sendBinChar(hexDigit(count >> (4 * i)), nullptr);
     std::uint32_t sum = 0;
@@ -156,12 +156,12 @@ std::optional<char> BinaryFrames::readBinaryChar() {
     const auto c = protocol_.readChar();
     if (!c) {
         protocol_.replyInDoubt();
-        protocol_.setLinkState(kLinkFailed);
+        protocol_.setLinkState(LinkState::Failed);
         return std::nullopt;
     }
     if (*c == '!') {
         protocol_.answerNak();
-        if (protocol_.linkState() != kLinkFailed) protocol_.setLinkState(kLinkInterrupted);
+        if (protocol_.linkState() != LinkState::Failed) protocol_.setLinkState(LinkState::Interrupted);
         return std::nullopt;
     }
     return c;
@@ -178,11 +178,11 @@ char BinaryFrames::readBinState() {
     auto& errors = errorState();
     checksumMismatch_ = false;
     // A command that did not go has no reply to wait for: the send's error stands.
-    if (!protocol_.nested() && protocol_.linkState() == kLinkFailed) return kNoReply;
+    if (!protocol_.nested() && protocol_.linkState() == LinkState::Failed) return kNoReply;
     protocol_.startReplyDeadline();
     auto open = readBinaryChar();
     if (!open) {
-        if (protocol_.linkState() == kLinkInterrupted) {
+        if (protocol_.linkState() == LinkState::Interrupted) {
             errors.setError(kErrSecondNak);
             return kBinaryRefused;
         }
@@ -194,12 +194,12 @@ char BinaryFrames::readBinState() {
         errors.setText(0, "(");
         errors.setText(1, std::string_view(&received, 1));
         errors.setError(kErrFrameMark);
-        protocol_.setLinkState(kLinkFailed);
+        protocol_.setLinkState(LinkState::Failed);
         return kNoReply;
     }
     const auto state = readBinaryChar();
     if (!state) {
-        if (protocol_.linkState() == kLinkInterrupted) {
+        if (protocol_.linkState() == LinkState::Interrupted) {
             errors.setError(kErrSecondNak);
             return kBinaryRefused;
         }
@@ -219,7 +219,7 @@ char BinaryFrames::readBinState() {
             if (++dropped == ReplyBuffer::kSize) {
                 protocol_.replyInDoubt();
                 errors.setError(kErrUndefinedMonitorData);
-                protocol_.setLinkState(kLinkFailed);
+                protocol_.setLinkState(LinkState::Failed);
                 return kNoReply;
             }
         }
@@ -229,7 +229,7 @@ char BinaryFrames::readBinState() {
 }
 
 std::uint8_t BinaryFrames::receiveBinByte(std::uint32_t* sum) {
-    if (protocol_.linkState() != kLinkReady) return 0;
+    if (protocol_.linkState() != LinkState::Ready) return 0;
     const auto c = readBinaryChar();
     if (!c) return 0;
     if (*c != kEscape) {
@@ -247,7 +247,7 @@ std::uint8_t BinaryFrames::receiveBinByte(std::uint32_t* sum) {
 }
 
 void BinaryFrames::receiveBinChecksum(std::uint32_t sum, int digits) {
-    if (protocol_.linkState() != kLinkReady) return;
+    if (protocol_.linkState() != LinkState::Ready) return;
     std::uint32_t received = 0;
     bool valid = true;
     for (int i = 0; i < digits; ++i) {
@@ -264,17 +264,17 @@ void BinaryFrames::receiveBinChecksum(std::uint32_t sum, int digits) {
     if (!valid || received != checksumOf(sum, digits)) checksumMismatch_ = true;
 }
 
-std::int32_t BinaryFrames::receiveBinEnd() {
-    const std::int32_t state = readBinEnd();
+LinkState BinaryFrames::receiveBinEnd() {
+    const LinkState state = readBinEnd();
     protocol_.replyRead();
     return state;
 }
 
-std::int32_t BinaryFrames::readBinEnd() {
+LinkState BinaryFrames::readBinEnd() {
     protocol_.state()[MonitorState::CommandInProgress] = 0;
     const bool mismatch = checksumMismatch_;
     checksumMismatch_ = false;
-    if (protocol_.linkState() != kLinkReady) return protocol_.linkState();
+    if (protocol_.linkState() != LinkState::Ready) return protocol_.linkState();
     const auto c = readBinaryChar();
     if (!c) return protocol_.linkState();
     if (*c != ')') {
@@ -284,9 +284,9 @@ std::int32_t BinaryFrames::readBinEnd() {
         errorState().setText(0, ")");
         errorState().setText(1, std::string_view(&received, 1));
         errorState().setError(kErrFrameMark);
-        protocol_.setLinkState(kLinkFailed);
+        protocol_.setLinkState(LinkState::Failed);
     } else if (mismatch) {
-        protocol_.setLinkState(kLinkInterrupted);
+        protocol_.setLinkState(LinkState::Interrupted);
     } else {
         protocol_.replyBelieved();
     }

@@ -32,24 +32,24 @@ public:
     explicit BinaryFrames(MonitorProtocol& protocol) : protocol_(protocol) {}
 
     // --- the exported primitives; results are link states unless noted ---
-    std::int32_t sendBinInit();
-    std::int32_t receiveBinInit();
-    std::int32_t sendBinAction();
+    LinkState sendBinInit();
+    LinkState receiveBinInit();
+    LinkState sendBinAction();
     // The frame of a caller's own command (MonitorProtocol::sendCallersCommand):
     // refused as its text send is, and so is the rest of it once its caller
     // no longer owns the command.
-    std::int32_t sendCallersBinAction();
-    std::int32_t sendBinChar(char c, std::uint32_t* sum);
-    std::int32_t sendBinByte(std::uint8_t byte, std::uint32_t* sum);
-    std::int32_t sendBinChecksum(std::uint32_t sum, int digits);
+    LinkState sendCallersBinAction();
+    LinkState sendBinChar(char c, std::uint32_t* sum);
+    LinkState sendBinByte(std::uint8_t byte, std::uint32_t* sum);
+    LinkState sendBinChecksum(std::uint32_t sum, int digits);
     // One download record: h6 address, h4 count ("0000" for 65536), the
     // escaped data and a two-digit checksum over the data.
-    std::int32_t putHexData(std::uint32_t address, std::uint32_t count, const std::uint8_t* data);
+    LinkState putHexData(std::uint32_t address, std::uint32_t count, const std::uint8_t* data);
     char receiveBinState();
     std::uint8_t receiveBinByte(std::uint32_t* sum);
-    // A mismatch makes the end mark report kLinkInterrupted.
+    // A mismatch makes the end mark report LinkState::Interrupted.
     void receiveBinChecksum(std::uint32_t sum, int digits);
-    std::int32_t receiveBinEnd();
+    LinkState receiveBinEnd();
 
     // Characters waiting in the transmit buffer.
     std::size_t pending() const { return count_; }
@@ -61,7 +61,7 @@ public:
 private:
     // The reply's state character and its end mark, as read.
     char readBinState();
-    std::int32_t readBinEnd();
+    LinkState readBinEnd();
     void appendControl(char c);
     void appendData(char c);
     // A caller's frame open in the buffer whose command its caller no longer

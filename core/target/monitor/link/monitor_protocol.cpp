@@ -132,13 +132,13 @@ void MonitorProtocol::replyRead() {
 }
 
 bool MonitorProtocol::refusedAsNotOwner() {
-    if (nested() || (linkState_ != kLinkReady && linkState_ != kLinkInterrupted)) return false;
+    if (nested() || (linkState_ != LinkState::Ready && linkState_ != LinkState::Interrupted)) return false;
     if (callersCommand_ && callersCommand_->depth == win::deliveryDepth() &&
         win::deliveryUnderWay(*callersCommand_))
         return false;
     settleOwedReply();
     callersCommand_.reset();
-    linkState_ = kLinkFailed;
+    linkState_ = LinkState::Failed;
     errorState().setError(kErrExchangeUnderWay);
     return true;
 }
@@ -164,7 +164,7 @@ void MonitorProtocol::sendCommand(std::uint16_t code) {
     // Whoever began the command in the buffer, this one replaces it.
     callersCommand_.reset();
     ++commandsBegun_;
-    linkState_ = kLinkReady;
+    linkState_ = LinkState::Ready;
     state_[MonitorState::CommandInProgress] = 1;
     command_[0] = static_cast<char>(code >> 8);
     command_[1] = static_cast<char>(code & 0xFF);
@@ -197,7 +197,10 @@ void MonitorProtocol::sendCallersCommand(std::uint16_t code) {
     if (!nested()) callersCommand_ = win::currentDelivery();
 }
 
-std::int32_t MonitorProtocol::sendCallersAction() { return refusedAsNotOwner() ? kNoReply : sendAction(); }
+std::optional<LinkState> MonitorProtocol::sendCallersAction() {
+    if (refusedAsNotOwner()) return std::nullopt;
+    return sendAction();
+}
 
 void MonitorProtocol::append(char c) {
     // A command that does not fit is marked rather than cut: a cut command
@@ -237,7 +240,7 @@ bool MonitorProtocol::sendRaw(std::span<const char> data, bool opens) {
             // Unless the probe could not be sent, the call has waited out
             // its time-out for the answer.
             if (!wire.sendFailed()) errorState().setError(kErrTimeOut);
-            linkState_ = kLinkFailed;
+            linkState_ = LinkState::Failed;
             return false;
         }
     }
@@ -253,7 +256,7 @@ bool MonitorProtocol::sendRaw(std::span<const char> data, bool opens) {
     if (!sent) step_.doubt();
     if (sent) return true;
     errorState().setError(link_->lastError());
-    linkState_ = kLinkFailed;
+    linkState_ = LinkState::Failed;
     return false;
 }
 
@@ -271,12 +274,12 @@ void MonitorProtocol::rawBlockTaken(std::span<const char> data) {
     if (!nested()) step_.rawBlockTaken(data);
 }
 
-std::int32_t MonitorProtocol::sendAction() {
-    if (refusedAsNested()) return kNoReply;
-    if (linkState_ != kLinkReady && linkState_ != kLinkInterrupted) return kNoReply;
+std::optional<LinkState> MonitorProtocol::sendAction() {
+    if (refusedAsNested()) return std::nullopt;
+    if (linkState_ != LinkState::Ready && linkState_ != LinkState::Interrupted) return std::nullopt;
     if (commandOverflow_) {
         errorState().setError(kErrParameter);
-        linkState_ = kLinkFailed;
+        linkState_ = LinkState::Failed;
         return linkState_;
     }
     // For this call only: a caller of the exported primitives takes the
@@ -291,7 +294,7 @@ std::int32_t MonitorProtocol::sendAction() {
     std::copy_n(command_.begin(), commandLength_, frame.begin() + 1);
     frame[commandLength_ + 1] = ')';
     if (sendRaw(std::span<const char>(frame.data(), commandLength_ + 2), true))
-        linkState_ = kLinkReady;
+        linkState_ = LinkState::Ready;
     else replyRead();
     return linkState_;
 }
@@ -483,19 +486,19 @@ char MonitorProtocol::receiveState() {
         MonitorProtocol& protocol;
         ~ReadEnd() { protocol.replyRead(); }
     } const end{*this};
-    if (linkState_ != kLinkReady) return kNoReply;
+    if (linkState_ != LinkState::Ready) return kNoReply;
     ReplyRead outcome;
     if (replyPending_) {
         replyPending_ = false;
         outcome = readReply();
         if (outcome == ReplyRead::SendAgain) {
-            if (sendAction() == kLinkReady) {
+            if (sendAction() == LinkState::Ready) {
                 replyPending_ = false;
                 outcome = readReply();
             }
             // The counter makes a second request to send again impossible;
             // a failed re-send ends here too.
-            if (outcome == ReplyRead::SendAgain || linkState_ != kLinkReady)
+            if (outcome == ReplyRead::SendAgain || linkState_ != LinkState::Ready)
                 outcome = ReplyRead::Failed;
         }
     } else {
@@ -515,10 +518,10 @@ char MonitorProtocol::receiveState() {
         // Nothing of an earlier reply may be handed out as this one's data.
         reply_.clear();
         replyPosition_ = 0;
-        linkState_ = kLinkFailed;
+        linkState_ = LinkState::Failed;
         return kNoReply;
     }
-    linkState_ = kLinkReady;
+    linkState_ = LinkState::Ready;
     replyPosition_ = 1;
     // The configuration's reply, as the monitor gives it: what the probe
     // that proves the link in step expects back.

@@ -30,6 +30,7 @@
 // take its reply, so it is refused and sends nothing (refusedAsNotOwner).
 #pragma once
 
+#include "core/target/monitor/link/link_state.h"
 #include "core/target/monitor/link/link_step.h"
 #include "core/target/monitor/link/monitor_link.h"
 #include "core/target/monitor/commands/monitor_state.h"
@@ -46,11 +47,6 @@
 #include <string_view>
 
 namespace qel::core::monitor {
-
-// Link state values: what the next primitive may still do.
-inline constexpr std::int32_t kLinkReady = 1;
-inline constexpr std::int32_t kLinkFailed = 0;
-inline constexpr std::int32_t kLinkInterrupted = -1;  // "!" during a binary exchange
 
 // Result characters of the command functions beyond the monitor's own states.
 inline constexpr char kNoReply = '{';
@@ -94,19 +90,20 @@ public:
     // primitives: it belongs to the caller that began it, which alone may
     // send it, and only while it is under way (see refusedAsNotOwner).
     void sendCallersCommand(std::uint16_t code);
-    std::int32_t sendCallersAction();
+    std::optional<LinkState> sendCallersAction();
     void sendByte(char c);
     void sendHex(std::uint32_t value, int digits);
-    // The link state after sending, or kNoReply without sending after a failure.
-    std::int32_t sendAction();
+    // The link state after sending; none when nothing was sent, the link
+    // having failed before or the caller not being allowed to use it.
+    std::optional<LinkState> sendAction();
     char receiveState();
     char receiveByte();
     std::uint32_t receiveHex(int digits);
     std::uint32_t waitMsec(std::uint32_t milliseconds);
 
     // --- shared with the binary layer ---
-    std::int32_t linkState() const { return nested() ? kLinkFailed : linkState_; }
-    void setLinkState(std::int32_t state) {
+    LinkState linkState() const { return nested() ? LinkState::Failed : linkState_; }
+    void setLinkState(LinkState state) {
         if (!nested()) linkState_ = state;
     }
     std::string_view command() const { return {command_.data(), commandLength_}; }
@@ -256,7 +253,7 @@ private:
     // reply has been read or given up.
     bool stopDeferred_ = false;
 
-    std::int32_t linkState_ = kLinkFailed;
+    LinkState linkState_ = LinkState::Failed;
     std::array<char, kCommandSize> command_{};
     std::size_t commandLength_ = 0;  // never more than kCommandSize - 1
     bool commandOverflow_ = false;
@@ -324,7 +321,7 @@ public:
 
 private:
     MonitorProtocol& p_;
-    const std::int32_t linkState_;
+    const LinkState linkState_;
     const std::array<char, kCommandSize> command_;
     const std::size_t commandLength_;
     const bool commandOverflow_;
