@@ -50,7 +50,7 @@ bool BreakpointTable::enableEntry(std::uint32_t address) {
         errorState().raise(err::kBreakLimit, std::uint32_t(limit_));
         return false;
     }
-    if (t_.monitor().run.softwareBreak(kSet, address) != '0') return false;
+    if (!t_.monitor().run.softwareBreak(kSet, address).ok()) return false;
     e->state = 0;
     ++enabled_;
     return true;
@@ -76,7 +76,7 @@ bool BreakpointTable::appendEntry(std::uint32_t address) {
         errorState().raise(err::kBreakLimit, std::uint32_t(kMaxEntries));
         return false;
     }
-    if (t_.monitor().run.softwareBreak(kSet, address) != '0') return false;
+    if (!t_.monitor().run.softwareBreak(kSet, address).ok()) return false;
     entries_[std::size_t(count_)] = Entry{address, 0, 1, 1};
     ++count_;
     ++enabled_;
@@ -111,12 +111,12 @@ int BreakpointTable::reset(std::uint32_t address) {
         return 0;
     }
     if (e->state == 0) {
-        const char reply = t_.monitor().run.softwareBreak(kClear, address);
-        if (reply == kNotSetReply) {
+        const monitor::CommandResult reply = t_.monitor().run.softwareBreak(kClear, address);
+        if (reply.is(kNotSetReply)) {
             notFound(address);
             return 0;
         }
-        if (reply != '0') return 0;
+        if (!reply.ok()) return 0;
     }
     removeAt(std::int32_t(e - entries_.data()));
     changed();
@@ -124,8 +124,8 @@ int BreakpointTable::reset(std::uint32_t address) {
 }
 
 int BreakpointTable::resetAll() {
-    const char reply = t_.monitor().run.clearBreaks();
-    if (reply != '0' && reply != kNotSetReply) return 0;
+    const monitor::CommandResult reply = t_.monitor().run.clearBreaks();
+    if (!reply.ok() && !reply.is(kNotSetReply)) return 0;
     count_ = 0;
     enabled_ = 0;
     changed();

@@ -37,15 +37,15 @@ QelCombinationRecord* Combinations::record(std::int32_t block) {
 bool Combinations::writePattern(monitor::EventBlock block, char mode, std::int32_t mask,
                                 std::span<const std::int32_t, kLogicWords> logic) {
     auto& events = t_.monitor().events;
-    if (!replyOk(events.resetTransitions(block))) return false;
-    if (!replyOk(events.logic(block, mode, mask, '0'))) return false;
+    if (!events.resetTransitions(block).ok()) return false;
+    if (!events.logic(block, mode, mask, '0').ok()) return false;
     std::array<char, 6> characters{};
     std::array<std::int32_t, 6> values{};
     for (std::size_t i = 0; i < 6; ++i) {
         characters[i] = static_cast<char>(logic[1 + i]);
         values[i] = logic[7 + i];
     }
-    return replyOk(events.pattern(block, characters, values, '0'));
+    return events.pattern(block, characters, values, '0').ok();
 }
 
 bool Combinations::writeStartPattern(std::int32_t block) {
@@ -64,7 +64,7 @@ bool Combinations::getEvent(char event, std::span<std::int32_t, kLogicWords> out
     const bool trace = event >= '6';
     monitor::EventTable& table = events.table(trace ? 0 : 2);
     const std::int32_t index = trace ? event - '6' : event - '0';
-    if (!replyOk(events.event(index, table, '1'))) return false;
+    if (!events.event(index, table, '1').ok()) return false;
     const auto entry = std::span<const std::int32_t>(table).subspan(1 + std::size_t(index) * kLogicWords, kLogicWords);
     std::copy(entry.begin(), entry.end(), out.begin());
     return true;
@@ -78,10 +78,10 @@ bool Combinations::getLogic(std::int32_t block, std::span<std::int32_t, kLogicWo
     auto& events = t_.monitor().events;
     char mode = '0';
     std::int32_t mask = 0;
-    if (!replyOk(events.logic(blockOf(block), mode, mask, '1'))) return false;
+    if (!events.logic(blockOf(block), mode, mask, '1').ok()) return false;
     std::array<char, 6> characters{};
     std::array<std::int32_t, 6> values{};
-    if (!replyOk(events.pattern(blockOf(block), characters, values, '1'))) return false;
+    if (!events.pattern(blockOf(block), characters, values, '1').ok()) return false;
     out[0] = mode;
     for (std::size_t k = 0; k < 6; ++k) {
         out[1 + k] = (mask & (1 << k)) ? '0' + std::int32_t(k) : '6';
@@ -93,9 +93,9 @@ bool Combinations::getLogic(std::int32_t block, std::span<std::int32_t, kLogicWo
 bool Combinations::setTraceKind(std::int32_t kind) {
     auto& trace = t_.monitor().trace;
     monitor::TraceMode mode;
-    if (!replyOk(trace.traceMode(mode, '1'))) return false;
+    if (!trace.traceMode(mode, '1').ok()) return false;
     mode.c = kind;
-    return replyOk(trace.traceMode(mode, '0'));
+    return trace.traceMode(mode, '0').ok();
 }
 
 bool Combinations::setLogic(std::int32_t block, std::span<const std::int32_t, kLogicWords> logic) {
@@ -123,7 +123,7 @@ bool Combinations::getTable(std::int32_t block, std::span<std::int32_t, kTableWo
         return false;
     }
     monitor::TransitionTable table{};
-    if (!replyOk(t_.monitor().events.transitions(blockOf(block), table, '1'))) return false;
+    if (!t_.monitor().events.transitions(blockOf(block), table, '1').ok()) return false;
     std::copy(table.begin(), table.end(), out.begin());
     return true;
 }
@@ -136,7 +136,7 @@ bool Combinations::setTable(std::int32_t block, std::span<const std::int32_t, kT
     }
     monitor::TransitionTable copy{};
     std::copy(table.begin(), table.end(), copy.begin());
-    if (!replyOk(t_.monitor().events.transitions(blockOf(block), copy, '0'))) return false;
+    if (!t_.monitor().events.transitions(blockOf(block), copy, '0').ok()) return false;
     std::copy(table.begin(), table.end(), r->table);
     if (block == kTraceBlock && !setTraceKind(2)) return false;
     r->state = kTableSetLast;

@@ -121,7 +121,7 @@ std::string Connection::firmwarePath() {
 
 bool Connection::checkFirmware() {
     auto& errors = errorState();
-    if (t_.monitor().configuration.read() != '0') return false;
+    if (!t_.monitor().configuration.read().ok()) return false;
     const auto& words = t_.monitor().context.config.words;
     using monitor::MonitorConfig;
     // The two status characters of the configuration.
@@ -195,7 +195,7 @@ bool Connection::downloadAndReread() {
         errorState().raise(err::kDownloadFailed);
         return false;
     }
-    return t_.monitor().configuration.read() == '0';
+    return t_.monitor().configuration.read().ok();
 }
 
 void Connection::setLinkTimeOut() { t_.link().setTimeOut(timeOut_); }
@@ -309,7 +309,7 @@ bool Connection::initParallelLike(std::int32_t transportKind, char* first, char*
             opened_ = false;
             if (!open(reopenKind ? reopenKind : transportKind, text, number)) return false;
             t_.link().setTimeOut(4);
-            if (t_.monitor().configuration.read() != '0') return false;
+            if (!t_.monitor().configuration.read().ok()) return false;
         }
     }
     setLinkTimeOut();
@@ -358,21 +358,21 @@ int Connection::initInter() {
     for (std::size_t w = 1; w <= 10; ++w) state.words[w] = 0;
     if (!t_.run().stop()) return 0;
     if (!skipCommands) {
-        if (mon.run.clear() != '0') return 0;
-        if (mon.run.reset() != '0') return 0;
+        if (!mon.run.clear().ok()) return 0;
+        if (!mon.run.reset().ok()) return 0;
     }
     t_.clearTargetCaches();
     if (state[monitor::MonitorState::HighFunctionTarget] == 1) {
         std::int32_t mode = 1;
         std::int32_t value = 0;
         std::int32_t base = 0;
-        if (mon.run.breakModeHigh(mode, value, '0') != '0') return 0;
-        if (mon.target.protectBase(base, '0') != '0') return 0;
-        if (mon.trace.clear() != '0') return 0;
+        if (!mon.run.breakModeHigh(mode, value, '0').ok()) return 0;
+        if (!mon.target.protectBase(base, '0').ok()) return 0;
+        if (!mon.trace.clear().ok()) return 0;
         if (!t_.run().stop()) return 0;
     } else if (coreFrame().settings().read(keys::kUseEm9300) == 1) {
         std::int32_t mode = 1;
-        if (mon.run.breakModeLow(mode, '0') != '0') return 0;
+        if (!mon.run.breakModeLow(mode, '0').ok()) return 0;
     }
     return t_.initSecondLayer() ? 1 : 0;
 }

@@ -40,9 +40,9 @@ bool FirmwareDownload::sendBlock(std::uint32_t start, const std::uint8_t* data, 
     const std::uint64_t boundary = (std::uint64_t(start) | 0xFFFF) + 1;
     std::uint32_t first = length;
     if (std::uint64_t(start) + length > boundary) first = static_cast<std::uint32_t>(boundary - start);
-    if (download.monitorProgram(start, {data, first}, monitor::kDownloadRecord) != '0') return false;
+    if (!download.monitorProgram(start, {data, first}, monitor::kDownloadRecord).ok()) return false;
     if (first < length &&
-        download.monitorProgram(start + first, {data + first, length - first}, monitor::kDownloadRecord) != '0')
+        !download.monitorProgram(start + first, {data + first, length - first}, monitor::kDownloadRecord).ok())
         return false;
     return t_.monitor().context.protocol.linkState() != monitor::LinkState::Failed;
 }
@@ -81,7 +81,7 @@ bool FirmwareDownload::recordByRecord(std::FILE* file, const std::string& path, 
     if (!t_.run().checkRunning()) return false;
     if (progress) progress(file);
     auto& download = t_.monitor().download;
-    if (download.monitorProgram(0, {}, monitor::kDownloadBegin) != '0') return false;
+    if (!download.monitorProgram(0, {}, monitor::kDownloadBegin).ok()) return false;
     block_.clear();
     blockStarted_ = false;
     for (;;) {
@@ -103,7 +103,7 @@ bool FirmwareDownload::recordByRecord(std::FILE* file, const std::string& path, 
     }
     if (!sendPending()) return false;
     if (progress) progress(file);
-    if (download.monitorProgram(0, {}, monitor::kDownloadEnd) != '0') {
+    if (!download.monitorProgram(0, {}, monitor::kDownloadEnd).ok()) {
         abort();
         return false;
     }
@@ -132,7 +132,7 @@ bool FirmwareDownload::packed(std::FILE* file, const std::string& path, Download
                 std::vector<std::uint8_t> sized(record.data.size() + escapedCount(record.data));
                 download.monitorBurst(record.address, sized, monitor::kBurstEarlyFlush, flushed);
             } else {
-                if (download.monitorBurst(0, {}, monitor::kDownloadBegin, flushed) != '0') return false;
+                if (!download.monitorBurst(0, {}, monitor::kDownloadBegin, flushed).ok()) return false;
                 download.monitorBurst(0, {}, monitor::kBurstOpenFrame, flushed);
                 frameOpen = true;
             }
@@ -150,9 +150,9 @@ bool FirmwareDownload::packed(std::FILE* file, const std::string& path, Download
         binary.sendBinChar(')', nullptr);
         return t_.monitor().context.protocol.receiveState();
     };
-    if (frameOpen && endFrame() != '0') return false;
+    if (frameOpen && !endFrame().ok()) return false;
     download.monitorBurst(0, {}, monitor::kBurstOpenFrame, flushed);
-    if (endFrame() != '0') {
+    if (!endFrame().ok()) {
         abort();
         return false;
     }

@@ -1,6 +1,7 @@
 // Protection and memory-map exports.
 #include "core/api/in2.h"
 #include "core/target/control/target_control.h"
+#include "core/target/monitor/exports/export_support.h"
 
 using qel::core::control::targetControl;
 
@@ -15,7 +16,10 @@ int IN2_Get_protect(std::uint32_t* end, char* attribute, std::int32_t* status, s
 }
 int IN2_Get_protect_base(std::uint32_t* base) { return targetControl().protection().getBase(base); }
 int IN2_Put_map(std::int32_t area, char attribute, std::uint32_t* reply) {
-    return targetControl().map().put(area, attribute, reply);
+    auto state = qel::core::monitor::kAnsweredOk;
+    const int done = targetControl().map().put(area, attribute, state);
+    if (reply) *reply = static_cast<unsigned char>(qel::core::monitor::exported(state));
+    return done;
 }
 int IN2_Get_map(std::int32_t area, char* attribute) { return targetControl().map().get(area, attribute); }
 

@@ -30,7 +30,7 @@ int Measurement::rawData(char channel, QelMeasureRawData* raw) {
     if (!checkChannel(channel, '3', "IN2_MPRawData")) return 0;
     std::array<double, 3> values{};
     std::uint32_t count = 0;
-    if (t_.monitor().measurement.periods(channel, values, count) != '0') return 0;
+    if (!t_.monitor().measurement.periods(channel, values, count).ok()) return 0;
     if (raw) {
         for (std::size_t i = 0; i < 3; ++i) raw->values[i] = values[i];
         raw->count = count;
@@ -60,20 +60,20 @@ int Measurement::data(char channel, std::uint32_t* result) {
 int Measurement::clear(char channel) {
     if (!t_.highFunction()) return 1;
     if (!checkChannel(channel, '4', "IN2_MPClear")) return 0;
-    return t_.monitor().measurement.clear(channel) == '0' ? 1 : 0;
+    return t_.monitor().measurement.clear(channel).ok() ? 1 : 0;
 }
 
 int Measurement::setPerfMode(char mode, char subMode) {
     if (!t_.highFunction()) return 1;
     if (!in(mode, '0', '1') || (mode == '1' && !in(subMode, '0', '1'))) return refuse("IN2_Set_perf_mode");
-    return t_.monitor().measurement.mode(mode, subMode, '0') == '0' ? 1 : 0;
+    return t_.monitor().measurement.mode(mode, subMode, '0').ok() ? 1 : 0;
 }
 
 int Measurement::getPerfMode(char* mode, char* subMode) {
     if (!t_.highFunction()) return 1;
     char m = '0';
     char c = '0';
-    if (t_.monitor().measurement.mode(m, c, '1') != '0') return 0;
+    if (!t_.monitor().measurement.mode(m, c, '1').ok()) return 0;
     if (mode) *mode = m;
     if (subMode) *subMode = c;
     return 1;
@@ -87,14 +87,14 @@ int Measurement::setPerfEvent(char channel, char p0, char p1, char p2, char p3) 
                                       (p1 == '0' && in(p2, '0', '5') && in(p3, '0', '5'))));
     if (!valid) return refuse("IN2_Set_perf_event");
     monitor::MeasurementEvent e{p0, p1, p2, p3};
-    return t_.monitor().measurement.event(channel, e, '0') == '0' ? 1 : 0;
+    return t_.monitor().measurement.event(channel, e, '0').ok() ? 1 : 0;
 }
 
 int Measurement::getPerfEvent(char channel, char* p0, char* p1, char* p2, char* p3) {
     if (!t_.highFunction()) return 1;
     if (!checkChannel(channel, '3', "IN2_Get_perf_event")) return 0;
     monitor::MeasurementEvent e;
-    if (t_.monitor().measurement.event(channel, e, '1') != '0') return 0;
+    if (!t_.monitor().measurement.event(channel, e, '1').ok()) return 0;
     if (p0) *p0 = e.a;
     if (p1) *p1 = e.b;
     if (p2) *p2 = e.c;
@@ -106,7 +106,7 @@ int Measurement::perfCount(char channel, std::int32_t* count) {
     if (!t_.highFunction()) return 1;
     if (!checkChannel(channel, '3', "IN2_Get_perf_account")) return 0;
     std::int32_t value = 0;
-    if (t_.monitor().measurement.count(channel, value) != '0') return 0;
+    if (!t_.monitor().measurement.count(channel, value).ok()) return 0;
     if (count) *count = value;
     return 1;
 }
@@ -119,7 +119,7 @@ int Measurement::perfData(char channel, std::int32_t first, std::int32_t count, 
     if (!valid || !out) return refuse("IN2_Get_perf_data");
     std::vector<double> values(static_cast<std::size_t>(count));
     auto& m = t_.monitor();
-    if (m.measurement.data(channel, first, values) != '0') return 0;
+    if (!m.measurement.data(channel, first, values).ok()) return 0;
     // The caller's buffer holds `count` values; a reply with more is not
     // the one asked for.
     if (m.context.take() != '\0') {

@@ -1,6 +1,8 @@
 // The memory map: one attribute character per map area.
 #pragma once
 
+#include "core/target/monitor/link/command_result.h"
+
 #include <array>
 #include <cstdint>
 
@@ -15,7 +17,9 @@ public:
 
     explicit MemoryMap(TargetControl& t) : t_(t) {}
 
-    int put(std::int32_t area, char attribute, std::uint32_t* reply);
+    // `reply`: the monitor's answer to the map's change; carried out where
+    // the change was refused before it was sent.
+    int put(std::int32_t area, char attribute, monitor::CommandResult& reply);
     int get(std::int32_t area, char* attribute);
     std::uint16_t attribute(std::int32_t area) const;
 

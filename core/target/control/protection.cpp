@@ -36,7 +36,7 @@ int Protection::set(std::uint32_t start, std::uint32_t end, char attribute) {
         errorState().raise(err::kBadCharacter, "IN2_Set_protect");
         return 0;
     }
-    if (t_.monitor().target.protect(attribute, '0', start, end) != '0') return 0;
+    if (!t_.monitor().target.protect(attribute, '0', start, end).ok()) return 0;
     t_.raise(event::kProtectionChanged);
     return 1;
 }
@@ -50,7 +50,7 @@ int Protection::setBase(std::uint32_t address) {
     if (top >= kWindowSpan && base > top - kWindowSpan) base = top - kWindowSpan;
     base &= ~(kBaseUnit - 1);
     std::int32_t units = static_cast<std::int32_t>(base / kBaseUnit);
-    if (t_.monitor().target.protectBase(units, '0') != '0') return 0;
+    if (!t_.monitor().target.protectBase(units, '0').ok()) return 0;
     return set(base, base + kWindowSpan, '7');
 }
 
@@ -72,7 +72,7 @@ int Protection::get(std::uint32_t* end, char* attribute, std::int32_t* status, s
     const auto start = static_cast<std::uint32_t>(nextStart_);
     std::uint32_t areaEnd = 0;
     char areaAttribute = '0';
-    if (t_.monitor().target.protectGet(start, areaEnd, areaAttribute) != '0') return 0;
+    if (!t_.monitor().target.protectGet(start, areaEnd, areaAttribute).ok()) return 0;
     // An end that does not move the enumeration on would repeat this area
     // for ever.
     if (areaEnd < start || areaEnd > top) {
@@ -91,7 +91,7 @@ int Protection::getBase(std::uint32_t* base) {
     if (!applies(done)) return 0;
     if (done) return 1;
     std::int32_t units = 0;
-    if (t_.monitor().target.protectBase(units, '1') != '0') return 0;
+    if (!t_.monitor().target.protectBase(units, '1').ok()) return 0;
     if (base) *base = static_cast<std::uint32_t>(units) * kBaseUnit;
     return 1;
 }

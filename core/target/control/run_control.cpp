@@ -61,7 +61,7 @@ std::int32_t RunControl::poll() {
     if (!stepping_ && freeRun_) return cached;
     if (state[MonitorState::TargetRunning] != 1) return kStoppedState;
     std::int32_t reported = 0;
-    char reply = '0';
+    auto reply = monitor::kAnsweredOk;
     const std::uint32_t stopsBefore = stopsSent_;
     if (t_.highFunction() || t_.serviceInfo(kServiceDownloadMethod) == 6) {
         monitor::RunStateHigh high;
@@ -72,7 +72,7 @@ std::int32_t RunControl::poll() {
         reply = t_.monitor().run.runStateLow(low);
         reported = low.runState;
     }
-    if (reply != '0') return 0;
+    if (!reply.ok()) return 0;
     // A STOP given while the question was out went to the target as its
     // exchange ended: the reply tells of the target before that stop, and
     // the state the stop left stands.
@@ -136,8 +136,8 @@ int RunControl::go(Start kind, std::uint32_t start) {
     t_.raise(event::kBeforeGo);
     if (t_.highFunction()) t_.monitor().trace.clear();
     auto& run = t_.monitor().run;
-    const char reply = kind == Start::Go ? run.go(start) : run.goBreak(start);
-    if (reply != '0') return 0;
+    const monitor::CommandResult reply = kind == Start::Go ? run.go(start) : run.goBreak(start);
+    if (!reply.ok()) return 0;
     t_.monitor().context.state[MonitorState::TargetRunning] = 1;
     coreState_ = kRunning;
     t_.clearTargetCaches();
@@ -155,7 +155,7 @@ int RunControl::goProgramBreak(std::uint32_t start, std::uint32_t stopAt) {
     if (start > kTopAddress || stopAt > kTopAddress) return raiseFailure(err::kAddressRange);
     t_.raise(event::kBeforeGo);
     if (t_.highFunction()) t_.monitor().trace.clear();
-    if (t_.monitor().run.goProgramBreak(start, stopAt) != '0') return 0;
+    if (!t_.monitor().run.goProgramBreak(start, stopAt).ok()) return 0;
     coreState_ = kRunning;
     t_.monitor().context.state[MonitorState::TargetRunning] = 1;
     t_.clearTargetCaches();
@@ -191,7 +191,7 @@ int RunControl::sendStop() {
     const WorkTurn turn;
     if (!turn) return 0;
     auto& run = t_.monitor().run;
-    char reply = '0';
+    auto reply = monitor::kAnsweredOk;
     if (t_.highFunction()) {
         std::array<std::int32_t, 9> status{};
         std::uint32_t pc = 0;
@@ -203,7 +203,7 @@ int RunControl::sendStop() {
         monitor::RunStateLow out;
         reply = run.stopLow(cause, pc, out);
     }
-    if (reply != '0') return 0;
+    if (!reply.ok()) return 0;
     ++stopsSent_;
     t_.monitor().context.state[MonitorState::TargetRunning] = 0;
     std::int32_t state = 0;
@@ -238,7 +238,7 @@ bool RunControl::stepInstructions(std::uint32_t& pc, std::uint32_t n) {
     const std::int32_t state = poll();
     if (state == 0) return false;
     if (state == kRunning) return true;
-    if (t_.monitor().run.step(static_cast<std::int32_t>(n)) != '0') return false;
+    if (!t_.monitor().run.step(static_cast<std::int32_t>(n)).ok()) return false;
     t_.clearTargetCaches();
     return readPc(pc);
 }
@@ -315,7 +315,7 @@ bool RunControl::stepOverOne(std::uint32_t& pc, bool& cancelled) {
     if (!length) return false;
     if (*length == 0) return stepInstructions(pc, 1);
     auto& context = t_.monitor().context;
-    if (t_.monitor().run.goProgramBreak(pc, pc + *length) != '0') return false;
+    if (!t_.monitor().run.goProgramBreak(pc, pc + *length).ok()) return false;
     context.state[MonitorState::TargetRunning] = 1;
     t_.clearTargetCaches();
     if (!targetRan_) {
@@ -500,7 +500,7 @@ int RunControl::reset() {
         if (state == 0) return 0;
         if (state == kRunning) return raiseFailure(err::kTargetRunning);
     }
-    if (t_.monitor().run.reset() != '0') {
+    if (!t_.monitor().run.reset().ok()) {
         t_.raise(event::kReset);
         return 0;
     }

@@ -9,10 +9,10 @@ int RunStatus::field(std::int32_t selector, std::int32_t* value) {
     std::int32_t result = 0;
     if (!t_.highFunction()) {
         monitor::RunStateLow low;
-        if (run.runStateLow(low) != '0') return 0;
+        if (!run.runStateLow(low).ok()) return 0;
     } else {
         monitor::RunStateHigh high;
-        if (run.runStateHigh(high) != '0') return 0;
+        if (!run.runStateHigh(high).ok()) return 0;
         const auto& s = high.status;
         switch (selector) {
         case 277: result = s[0] & 1; break;
@@ -43,14 +43,14 @@ int RunStatus::breakReason(std::int32_t* first, std::int32_t* second, std::int32
     if (t_.highFunction()) {
         std::array<std::int32_t, 9> s{};
         monitor::RunStateHigh state;
-        if (run.stopHigh(s, pc, state) != '0') return 0;
+        if (!run.stopHigh(s, pc, state).ok()) return 0;
         put((s[0] & 15) + (s[1] & 3) * 16 + (s[2] & 15) * 256 + (s[3] & 3) * 4096 + (s[4] & 15) * 65536,
             (s[5] & 15) + (s[6] & 15) * 16 + (s[7] & 3) * 256 + (s[8] & 15) * 4096, static_cast<std::int32_t>(pc));
         return 1;
     }
     std::int32_t cause = 0;
     monitor::RunStateLow state;
-    if (run.stopLow(cause, pc, state) != '0') return 0;
+    if (!run.stopLow(cause, pc, state).ok()) return 0;
     put(cause & 7, 0, static_cast<std::int32_t>(pc));
     return 1;
 }

@@ -23,7 +23,7 @@ constexpr settings::IntKey kWatchdog{"PARLEX", "WDT", 0};
 
 int SecondLayerSetup::init() {
     auto& m = t_.monitor();
-    if (t_.serviceInfo(kServiceDownloadMethod) == 6) return replyOk(m.trace.clear()) ? 1 : 0;
+    if (t_.serviceInfo(kServiceDownloadMethod) == 6) return m.trace.clear().ok() ? 1 : 0;
     auto& settings = coreFrame().settings();
     std::string clockText = "16";
     if (settings.read(kTimeResource) == 0) {
@@ -49,7 +49,7 @@ int SecondLayerSetup::setWatchdog(std::int32_t flag, std::uint32_t start) {
     if (!t_.run().checkRunning()) return 0;
     char mode = flag != 0 ? '0' : '1';
     std::uint32_t address = start;
-    if (!replyOk(t_.monitor().target.watchdog(mode, address, '0'))) return 0;
+    if (!t_.monitor().target.watchdog(mode, address, '0').ok()) return 0;
     // Turning the watchdog off resets the target.
     if (mode == '1') t_.raise(event::kReset);
     return 1;
@@ -59,7 +59,7 @@ int SecondLayerSetup::getLan(std::uint32_t* address, std::uint32_t* mask, std::u
                              std::uint32_t* fourth) {
     if (!t_.run().checkRunning()) return 0;
     monitor::LanSettings lan;
-    if (!replyOk(t_.monitor().target.lanSettings(lan, '1'))) return 0;
+    if (!t_.monitor().target.lanSettings(lan, '1').ok()) return 0;
     if (address) *address = lan.address;
     if (mask) *mask = lan.mask;
     if (port) *port = lan.port;
@@ -70,12 +70,12 @@ int SecondLayerSetup::getLan(std::uint32_t* address, std::uint32_t* mask, std::u
 int SecondLayerSetup::putLan(std::uint32_t address, std::uint32_t mask, std::uint32_t port, std::uint32_t fourth) {
     if (!t_.run().checkRunning()) return 0;
     monitor::LanSettings lan{address, mask, port, fourth};
-    return replyOk(t_.monitor().target.lanSettings(lan, '0')) ? 1 : 0;
+    return t_.monitor().target.lanSettings(lan, '0').ok() ? 1 : 0;
 }
 
 int SecondLayerSetup::emulationSize(char* size) {
     char code = '0';
-    if (!replyOk(t_.monitor().memory.emulationMemorySize(code))) return 0;
+    if (!t_.monitor().memory.emulationMemorySize(code).ok()) return 0;
     if (size) *size = code;
     return 1;
 }
@@ -85,7 +85,7 @@ int SecondLayerSetup::emulationSize(char* size) {
 // above it), word 6 how many areas a write sends.
 int SecondLayerSetup::getEmulation(std::uint32_t* words) {
     monitor::EmulationMemorySetting s;
-    if (!replyOk(t_.monitor().memory.emulationMemory(s, 4, '1'))) return 0;
+    if (!t_.monitor().memory.emulationMemory(s, 4, '1').ok()) return 0;
     if (!words) return 1;
     words[0] = static_cast<std::uint32_t>(s.monitorBank);
     words[1] = static_cast<unsigned char>(s.mode);
@@ -108,7 +108,7 @@ int SecondLayerSetup::setEmulation(const std::uint32_t* words) {
         s.values[i] = static_cast<std::int32_t>(words[2 + i] & 0xFF);
         s.attributes[i] = static_cast<char>((words[2 + i] >> 8) & 0xFF);
     }
-    if (!replyOk(t_.monitor().memory.emulationMemory(s, static_cast<std::int32_t>(std::min<std::uint32_t>(words[6], 4)), '0')))
+    if (!t_.monitor().memory.emulationMemory(s, static_cast<std::int32_t>(std::min<std::uint32_t>(words[6], 4)), '0').ok())
         return 0;
     std::copy(words, words + kEmulationWords, emulation_.begin());
     return 1;
@@ -117,7 +117,7 @@ int SecondLayerSetup::setEmulation(const std::uint32_t* words) {
 int SecondLayerSetup::mcuStatus(std::int32_t* b0, std::int32_t* b1, std::int32_t* b2, std::int32_t* b3,
                                 std::int32_t* b4) {
     std::array<std::int32_t, 5> bits{};
-    if (!replyOk(t_.monitor().target.mcuStatus(bits))) return 0;
+    if (!t_.monitor().target.mcuStatus(bits).ok()) return 0;
     std::int32_t* outs[5] = {b0, b1, b2, b3, b4};
     for (std::size_t i = 0; i < 5; ++i)
         if (outs[i]) *outs[i] = bits[i];

@@ -67,9 +67,6 @@ inline constexpr std::int32_t kBeforeReturn = 1032;
 inline constexpr std::int32_t kRunning = 260;
 inline constexpr std::int32_t kStoppedState = 261;
 
-// A monitor reply's state: '0' when the command was carried out.
-inline constexpr bool replyOk(char state) { return state == '0'; }
-
 // Modes of the enumerations: 258 starts again, anything else continues.
 inline constexpr std::int32_t kFirst = 258;
 

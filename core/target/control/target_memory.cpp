@@ -56,7 +56,7 @@ bool TargetMemory::checkValueSize(std::uint32_t size) {
 
 bool TargetMemory::dump(std::uint32_t address, char access, std::span<std::uint8_t> out) {
     const std::int32_t units = static_cast<std::int32_t>(access == '1' ? out.size() / 2 : out.size());
-    return t_.monitor().memory.dump(address, access, units, out) == '0';
+    return t_.monitor().memory.dump(address, access, units, out).ok();
 }
 
 bool TargetMemory::read(std::uint32_t address, Unit unit, bool cached, std::span<std::uint8_t> out) {
@@ -85,7 +85,7 @@ bool TargetMemory::readValues(std::uint32_t address, Unit unit, bool cached, std
 }
 
 bool TargetMemory::fillCommand(std::uint32_t address, std::uint32_t count, char access, std::uint32_t value) {
-    return t_.monitor().memory.fill(address, static_cast<std::int32_t>(count), access, value) == '0';
+    return t_.monitor().memory.fill(address, static_cast<std::int32_t>(count), access, value).ok();
 }
 
 bool TargetMemory::writeUnits(std::uint32_t address, Unit unit, std::span<const std::uint8_t> data,
@@ -254,7 +254,7 @@ bool TargetMemory::fill(std::uint32_t start, std::uint32_t end, std::uint32_t va
 }
 
 bool TargetMemory::moveCommand(std::uint32_t source, std::uint32_t destination, std::uint32_t count) {
-    return t_.monitor().memory.move(source, destination, static_cast<std::int32_t>(count)) == '0';
+    return t_.monitor().memory.move(source, destination, static_cast<std::int32_t>(count)).ok();
 }
 
 bool TargetMemory::checkCopy(std::uint32_t start, std::uint32_t end, std::uint32_t destination) {

@@ -25,7 +25,7 @@ bool TargetRegisters::read() {
     if (state == kRunning) return true;
     std::array<std::int32_t, kRegisterCount> digits{};
     for (std::size_t i = 0; i < kRegisterCount; ++i) digits[i] = kRegisters[i].digits;
-    return t_.monitor().target.registers('1', 0, 0, 0, values_, digits) == '0';
+    return t_.monitor().target.registers('1', 0, 0, 0, values_, digits).ok();
 }
 
 bool TargetRegisters::get(std::int32_t number, std::uint32_t& value) {
@@ -66,9 +66,9 @@ TargetRegisters::PutResult TargetRegisters::put(std::int32_t number, std::uint32
     }
     if (!checkValue(number, value)) return PutResult::Failed;
     values_[std::size_t(number)] = value;
-    const char reply = t_.monitor().target.registers('0', number, value, kRegisters[std::size_t(number)].digits,
-                                                     {}, {});
-    return reply == '0' ? PutResult::Written : PutResult::Failed;
+    const monitor::CommandResult reply =
+        t_.monitor().target.registers('0', number, value, kRegisters[std::size_t(number)].digits, {}, {});
+    return reply.ok() ? PutResult::Written : PutResult::Failed;
 }
 
 bool TargetRegisters::putPc(std::uint32_t address) {
@@ -77,7 +77,7 @@ bool TargetRegisters::putPc(std::uint32_t address) {
     if (state == kRunning) return raiseFailure(err::kTargetRunning);
     if (address > kTopAddress) return raiseFailure(err::kRegisterRange);
     values_[kPcRegister] = address;
-    if (t_.monitor().target.registers('0', kPcRegister, address, kRegisters[kPcRegister].digits, {}, {}) != '0')
+    if (!t_.monitor().target.registers('0', kPcRegister, address, kRegisters[kPcRegister].digits, {}, {}).ok())
         return false;
     t_.raise(event::kPcWritten);
     return true;
@@ -99,7 +99,7 @@ bool TargetRegisters::putMcu(const McuRecord& record) {
     for (std::size_t i = 0; i < 6; ++i)
         if (std::uint32_t(record[i]) > kTopAddress) return raiseFailure(err::kAddressRange);
     McuRecord sent = record;
-    if (t_.monitor().target.mcuDescription(sent, '0') != '0') return false;
+    if (!t_.monitor().target.mcuDescription(sent, '0').ok()) return false;
     lastSent_ = record;
     setMcu(record);
     return true;
@@ -111,7 +111,7 @@ bool TargetRegisters::getMcu(McuRecord& record) {
         record = mcu_;
         return true;
     }
-    if (t_.run().poll() == kStoppedState) return t_.monitor().target.mcuDescription(record, '1') == '0';
+    if (t_.run().poll() == kStoppedState) return t_.monitor().target.mcuDescription(record, '1').ok();
     return raiseFailure(err::kTargetRunning);
 }
 

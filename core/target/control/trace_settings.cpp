@@ -20,7 +20,7 @@ int TraceSettings::setStopContinue(char value) {
     if (!t_.run().checkRunning()) return 0;
     auto& trace = t_.monitor().trace;
     monitor::TraceMode m;
-    if (trace.traceMode(m, '1') != '0') return 0;
+    if (!trace.traceMode(m, '1').ok()) return 0;
     m.a = value;
     // The recording kind and cycle count follow the chosen trace mode.
     switch (mode_) {
@@ -31,7 +31,7 @@ int TraceSettings::setStopContinue(char value) {
     case kTraceFull: m.b = '1'; m.d = 32767; break;
     default: break;
     }
-    if (trace.traceMode(m, '0') != '0') return 0;
+    if (!trace.traceMode(m, '0').ok()) return 0;
     stopContinue_ = value;
     return 1;
 }
@@ -49,13 +49,13 @@ int TraceSettings::setWriteCondition(char a, char b, char c, std::int32_t d, std
     w.e = c;
     w.f = d & 0x3F;
     w.g = e & 0x3F;
-    return t_.monitor().trace.writeCondition(w, '0') == '0' ? 1 : 0;
+    return t_.monitor().trace.writeCondition(w, '0').ok() ? 1 : 0;
 }
 
 int TraceSettings::getWriteCondition(char* a, char* b, char* c, std::int32_t* d, std::int32_t* e) {
     if (!t_.highFunction()) return 1;
     monitor::TraceWriteCondition w;
-    if (t_.monitor().trace.writeCondition(w, '1') != '0') return 0;
+    if (!t_.monitor().trace.writeCondition(w, '1').ok()) return 0;
     if (a) *a = w.a;
     if (b) *b = w.b;
     if (c) *c = w.e;

@@ -15,7 +15,7 @@ namespace {
 
 bool readCycles(monitor::Monitor& m, std::int32_t first, std::span<trace::TraceRecord> out) {
     std::vector<monitor::TraceCycle> cycles(out.size());
-    if (m.trace.readCycles(first, static_cast<std::int32_t>(out.size()), cycles) != '0') return false;
+    if (!m.trace.readCycles(first, static_cast<std::int32_t>(out.size()), cycles).ok()) return false;
     for (std::size_t i = 0; i < out.size(); ++i) {
         const auto& c = cycles[i];
         out[i] = trace::TraceRecord{c.address, c.data, c.status, c.extra1, c.extra2, static_cast<double>(c.time)};

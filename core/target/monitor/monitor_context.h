@@ -55,7 +55,7 @@ public:
     void begin(std::uint16_t code) { protocol.sendCommand(code); }
     void put(char c) { protocol.sendByte(c); }
     void putHex(std::uint32_t value, int digits) { protocol.sendHex(value, digits); }
-    char exchange() {
+    CommandResult exchange() {
         const MonitorProtocol::Exchange exchange(protocol);
         protocol.sendAction();
         return protocol.receiveState();

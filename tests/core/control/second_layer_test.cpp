@@ -31,7 +31,7 @@ protected:
         const int entry = index % 6;
         const std::int32_t words[13] = {'2', std::int32_t(address), std::int32_t(address), '0', 0, 0, 0, 0, 0, 0, 0, 0, 0};
         std::copy(std::begin(words), std::end(words), table.begin() + 1 + entry * 13);
-        ASSERT_EQ(events.event(entry, table, '0'), '0');
+        ASSERT_EQ(events.event(entry, table, '0'), core::monitor::kAnsweredOk);
     }
 
     // Logic of a block selecting the given event characters, pass count 1.
@@ -174,7 +174,7 @@ TEST_P(SecondLayer, StateTablesGoThereAndBack) {
     // Recording before the pass point, where the trace mode has a kind field.
     auto& trace = core::control::targetControl().monitor().trace;
     core::monitor::TraceMode mode{'0', '0', 1, 32767};
-    ASSERT_EQ(trace.traceMode(mode, '0'), '0');
+    ASSERT_EQ(trace.traceMode(mode, '0'), core::monitor::kAnsweredOk);
     std::int32_t table[38] = {'0', 0x1234};
     table[2 + 12 * 1 + 3 * 2] = 1;
     table[2 + 12 * 1 + 3 * 2 + 1] = '5';
@@ -189,7 +189,7 @@ TEST_P(SecondLayer, StateTablesGoThereAndBack) {
     EXPECT_TRUE(std::equal(std::begin(table), std::end(table), std::begin(back)));
     // The trace mode now follows the table.
     mode = {};
-    ASSERT_EQ(trace.traceMode(mode, '1'), '0');
+    ASSERT_EQ(trace.traceMode(mode, '1'), core::monitor::kAnsweredOk);
     EXPECT_EQ(mode.c, 2);
     EXPECT_EQ(mode.d, 32767);
 }
@@ -449,7 +449,7 @@ TEST_P(SecondLayer, FailureTable) {
     EXPECT_EQ(IN2_Rtt_IsDataAccess(b + 1, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(errorState().error(), 16223u);
     IN1_Reset();
-    ASSERT_EQ(core::control::targetControl().monitor().trace.clear(), '0');
+    ASSERT_EQ(core::control::targetControl().monitor().trace.clear(), core::monitor::kAnsweredOk);
     EXPECT_EQ(IN2_Get_rtt_area(&a, &b), 0);
     EXPECT_EQ(errorState().error(), 16222u);
 }

@@ -11,10 +11,10 @@
 
 namespace qel::core::monitor {
 
-char ConfigurationCommand::read() {
+CommandResult ConfigurationCommand::read() {
     m_.begin(code::kConfiguration);
-    const char state = m_.exchange();
-    if (state != '0') return state;
+    const CommandResult state = m_.exchange();
+    if (!state.ok()) return state;
     decodeConfig(m_.config, [this] { return m_.take(); },
                  [this](int digits) { return m_.takeHex(digits); });
     const MonitorConfig& config = m_.config;
@@ -29,13 +29,13 @@ char ConfigurationCommand::read() {
         if (!lookUpFirmware(static_cast<std::uint32_t>(config.words[MonitorConfig::KindIdentifier]),
                             static_cast<std::uint32_t>(config.words[MonitorConfig::SecondGroupG3]),
                             static_cast<std::uint32_t>(config.firmwareKey())))
-            return kNoReply;
+            return CommandResult::noReply();
         break;
     default:
         kindWord = 1;
         break;
     }
-    return '0';
+    return kAnsweredOk;
 }
 
 std::string ConfigurationCommand::programPath() const {

@@ -13,7 +13,7 @@ public:
     explicit ConfigurationCommand(MonitorContext& context) : m_(context) {}
 
     // Fills MonitorConfig and the target kind of MonitorState.
-    char read();
+    CommandResult read();
 
     // Looks the firmware up in the firmware-information file; on failure the
     // firmware name is empty and the current error says why.

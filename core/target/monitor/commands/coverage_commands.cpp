@@ -9,24 +9,24 @@
 
 namespace qel::core::monitor {
 
-char CoverageCommands::count(std::uint32_t start, std::uint32_t end, std::int32_t& result) {
+CommandResult CoverageCommands::count(std::uint32_t start, std::uint32_t end, std::int32_t& result) {
     m_.begin(code::kCoverageCount);
     m_.putHex(start, 6);
     m_.putHex(end, 6);
-    const char state = m_.exchange();
-    if (state == '0') result = m_.takeInt(5);
+    const CommandResult state = m_.exchange();
+    if (state.ok()) result = m_.takeInt(5);
     return state;
 }
 
-char CoverageCommands::mode(char& c, std::int32_t& value, char rw) {
+CommandResult CoverageCommands::mode(char& c, std::int32_t& value, char rw) {
     m_.begin(code::kCoverageMode);
     if (!MonitorContext::reads(rw)) {
         m_.put(c);
         m_.putHex(static_cast<std::uint32_t>(value), 2);
         return m_.exchange();
     }
-    const char state = m_.exchange();
-    if (state == '0') {
+    const CommandResult state = m_.exchange();
+    if (state.ok()) {
         c = m_.take();
         value = m_.takeInt(2);
     }
@@ -40,19 +40,19 @@ void CoverageCommands::beginRead(std::uint32_t address, std::int32_t bits) {
     m_.protocol.sendAction();
 }
 
-char CoverageCommands::read(std::uint32_t address, std::int32_t bits,
-                            std::span<std::uint8_t> destination) {
-    if (bits < 0) return kNoReply;
+CommandResult CoverageCommands::read(std::uint32_t address, std::int32_t bits,
+                                     std::span<std::uint8_t> destination) {
+    if (bits < 0) return CommandResult::noReply();
     const std::size_t bytes = static_cast<std::size_t>(bits) / 8;
-    if (destination.size() < bytes) return kNoReply;
+    if (destination.size() < bytes) return CommandResult::noReply();
     auto& binary = m_.binary;
     // Both attempts in one turn: a STOP is sent after the command, never between them.
     const MonitorProtocol::Exchange exchange(m_.protocol);
     for (int attempt = 0; attempt < 2; ++attempt) {
         beginRead(address, bits);
-        const char state = binary.receiveBinState();
-        if (state == kBinaryRefused) continue;
-        if (state != '0') return kNoReply;
+        const CommandResult state = binary.receiveBinState();
+        if (state == CommandResult::binaryRefused()) continue;
+        if (!state.ok()) return CommandResult::noReply();
         std::uint32_t sum = 0;
         auto next = [&]() -> std::optional<std::uint8_t> {
             const std::uint8_t byte = binary.receiveBinByte(&sum);
@@ -65,7 +65,7 @@ char CoverageCommands::read(std::uint32_t address, std::int32_t bits,
             errorState().setError(kErrUndefinedMonitorData);
             m_.protocol.replyInDoubt();
             m_.protocol.setLinkState(LinkState::Failed);
-            return kNoReply;
+            return CommandResult::noReply();
         }
         if (decoded == CoverageDecode::Complete) {
             next();
@@ -74,9 +74,9 @@ char CoverageCommands::read(std::uint32_t address, std::int32_t bits,
         binary.receiveBinChecksum(sum, 4);
         const LinkState end = binary.receiveBinEnd();
         if (end == LinkState::Interrupted) continue;
-        return end == LinkState::Ready ? '0' : kNoReply;
+        return end == LinkState::Ready ? kAnsweredOk : CommandResult::noReply();
     }
-    return kNoReply;
+    return CommandResult::noReply();
 }
 
 std::optional<std::size_t> CoverageCommands::readRaw(std::uint32_t address, std::int32_t bits,
@@ -88,9 +88,9 @@ std::optional<std::size_t> CoverageCommands::readRaw(std::uint32_t address, std:
     const MonitorProtocol::Exchange exchange(m_.protocol);
     for (int attempt = 0; attempt < 2; ++attempt) {
         beginRead(address, bits);
-        const char state = binary.receiveBinState();
-        if (state == kBinaryRefused) continue;
-        if (state != '0') return std::nullopt;
+        const CommandResult state = binary.receiveBinState();
+        if (state == CommandResult::binaryRefused()) continue;
+        if (!state.ok()) return std::nullopt;
         std::uint32_t sum = 0;
         std::size_t stored = 0;
         bool overflow = false;
@@ -129,8 +129,8 @@ std::optional<std::size_t> CoverageCommands::readRaw(std::uint32_t address, std:
     return std::nullopt;
 }
 
-char CoverageCommands::sendCoded(std::uint32_t address, std::span<const std::uint8_t> coded,
-                                 bool trailer) {
+CommandResult CoverageCommands::sendCoded(std::uint32_t address, std::span<const std::uint8_t> coded,
+                                          bool trailer) {
     auto& binary = m_.binary;
     const MonitorProtocol::Exchange exchange(m_.protocol);
     m_.begin(code::kCoverageWrite);
@@ -142,20 +142,20 @@ char CoverageCommands::sendCoded(std::uint32_t address, std::span<const std::uin
         for (int i = 0; i < 3; ++i) binary.sendBinByte(0, &sum);
     binary.sendBinChecksum(sum, 4);
     binary.sendBinChar(')', nullptr);
-    const char state = m_.protocol.receiveState();
-    return state == '0' ? '0' : kNoReply;
+    const CommandResult state = m_.protocol.receiveState();
+    return state.ok() ? kAnsweredOk : CommandResult::noReply();
 }
 
-char CoverageCommands::write(std::uint32_t address, std::span<const std::uint8_t> data) {
+CommandResult CoverageCommands::write(std::uint32_t address, std::span<const std::uint8_t> data) {
     const auto coded = encodeCoverage(data);
     return sendCoded(address, coded, true);
 }
 
-char CoverageCommands::writeRaw(std::uint32_t address, std::span<const std::uint8_t> coded) {
+CommandResult CoverageCommands::writeRaw(std::uint32_t address, std::span<const std::uint8_t> coded) {
     return sendCoded(address, coded, false);
 }
 
-char CoverageCommands::clear() {
+CommandResult CoverageCommands::clear() {
     m_.begin(code::kCoverageClear);
     return m_.exchange();
 }

@@ -12,20 +12,20 @@ class CoverageCommands {
 public:
     explicit CoverageCommands(MonitorContext& context) : m_(context) {}
 
-    char count(std::uint32_t start, std::uint32_t end, std::int32_t& result);  // "B0"
-    char mode(char& c, std::int32_t& value, char rw);                          // "B1"
+    CommandResult count(std::uint32_t start, std::uint32_t end, std::int32_t& result);  // "B0"
+    CommandResult mode(char& c, std::int32_t& value, char rw);                          // "B1"
     // "B2": `destination` holds bits / 8 bytes.
-    char read(std::uint32_t address, std::int32_t bits, std::span<std::uint8_t> destination);
+    CommandResult read(std::uint32_t address, std::int32_t bits, std::span<std::uint8_t> destination);
     // "B2" stored as it travels (still coded); nullopt on failure.
     std::optional<std::size_t> readRaw(std::uint32_t address, std::int32_t bits,
                                        std::span<std::uint8_t> destination);
-    char write(std::uint32_t address, std::span<const std::uint8_t> data);     // "B3"
-    char writeRaw(std::uint32_t address, std::span<const std::uint8_t> coded);
-    char clear();                                                              // "B6"
+    CommandResult write(std::uint32_t address, std::span<const std::uint8_t> data);     // "B3"
+    CommandResult writeRaw(std::uint32_t address, std::span<const std::uint8_t> coded);
+    CommandResult clear();                                                              // "B6"
 
 private:
     void beginRead(std::uint32_t address, std::int32_t bits);
-    char sendCoded(std::uint32_t address, std::span<const std::uint8_t> coded, bool trailer);
+    CommandResult sendCoded(std::uint32_t address, std::span<const std::uint8_t> coded, bool trailer);
 
     MonitorContext& m_;
 };

@@ -16,28 +16,28 @@ constexpr std::uint32_t kMonitorRestartMs = 5000;
 
 }  // namespace
 
-char DownloadCommands::begin(std::uint16_t command) {
+CommandResult DownloadCommands::begin(std::uint16_t command) {
     m_.begin(command);
-    const char state = m_.exchange();
-    if (state != '0') return state;
+    const CommandResult state = m_.exchange();
+    if (!state.ok()) return state;
     m_.binary.sendBinAction();
-    return '0';
+    return kAnsweredOk;
 }
 
-char DownloadCommands::record(std::uint32_t address, std::span<const std::uint8_t> data) {
+CommandResult DownloadCommands::record(std::uint32_t address, std::span<const std::uint8_t> data) {
     m_.binary.putHexData(address, static_cast<std::uint32_t>(data.size()), data.data());
-    return '0';
+    return kAnsweredOk;
 }
 
-char DownloadCommands::end() {
+CommandResult DownloadCommands::end() {
     m_.binary.sendBinChar('.', nullptr);
     m_.binary.sendBinChar(')', nullptr);
     // The reply after a binary frame is never answered by sending it again.
     return m_.protocol.receiveState();
 }
 
-char DownloadCommands::program(std::uint32_t address, std::span<const std::uint8_t> data,
-                               std::int32_t mode) {
+CommandResult DownloadCommands::program(std::uint32_t address, std::span<const std::uint8_t> data,
+                                        std::int32_t mode) {
     switch (mode) {
     case kDownloadBegin:
         m_.state[MonitorState::RegistersValid] = 0;
@@ -50,24 +50,24 @@ char DownloadCommands::program(std::uint32_t address, std::span<const std::uint8
         m_.state[MonitorState::RegistersValid] = 0;
         packedCount_ = 0;
         frameOpen_ = false;
-        return '0';
+        return kAnsweredOk;
     case kPackedRecords:
         return packed(address, data);
     case kPackedFinish:
         return finishPacked();
     default:
-        return '0';
+        return kAnsweredOk;
     }
 }
 
-char DownloadCommands::packed(std::uint32_t address, std::span<const std::uint8_t> data) {
+CommandResult DownloadCommands::packed(std::uint32_t address, std::span<const std::uint8_t> data) {
     while (!data.empty()) {
         const std::uint32_t room =
             packedCount_ >= kPackedFrameLimit + 1 ? 0 : kPackedFrameLimit - packedCount_;
         if (room <= kRecordOverhead) {
             if (frameOpen_) {
-                const char state = end();
-                if (state != '0') return state;
+                const CommandResult state = end();
+                if (!state.ok()) return state;
             }
             packedCount_ = 0;
             frameOpen_ = false;
@@ -94,8 +94,8 @@ char DownloadCommands::packed(std::uint32_t address, std::span<const std::uint8_
             continue;
         }
         if (!frameOpen_) {
-            const char state = begin(code::kProgramDownload);
-            if (state != '0') return state;
+            const CommandResult state = begin(code::kProgramDownload);
+            if (!state.ok()) return state;
             frameOpen_ = true;
         }
         record(address, data.first(n));
@@ -103,15 +103,15 @@ char DownloadCommands::packed(std::uint32_t address, std::span<const std::uint8_
         address += n;
         data = data.subspan(n);
     }
-    return '0';
+    return kAnsweredOk;
 }
 
-char DownloadCommands::finishPacked() {
+CommandResult DownloadCommands::finishPacked() {
     if (frameOpen_) {
-        const char state = end();
+        const CommandResult state = end();
         packedCount_ = 0;
         frameOpen_ = false;
-        if (state != '0') return state;
+        if (!state.ok()) return state;
     }
     // An empty download frame tells the monitor the download is complete.
     m_.begin(code::kProgramDownload);
@@ -119,41 +119,41 @@ char DownloadCommands::finishPacked() {
     return end();
 }
 
-char DownloadCommands::monitorProgram(std::uint32_t address, std::span<const std::uint8_t> data,
-                                      std::int32_t mode) {
+CommandResult DownloadCommands::monitorProgram(std::uint32_t address, std::span<const std::uint8_t> data,
+                                               std::int32_t mode) {
     switch (mode) {
     case kDownloadBegin:
         return begin(code::kMonitorDownload);
     case kDownloadRecord:
         return record(address, data);
     case kDownloadEnd: {
-        const char state = end();
+        const CommandResult state = end();
         m_.protocol.waitMsec(kMonitorRestartMs);
         return state;
     }
     default:
-        return '0';
+        return kAnsweredOk;
     }
 }
 
-char DownloadCommands::monitorBurst(std::uint32_t address, std::span<const std::uint8_t> data,
-                                    std::int32_t mode, bool& flushed) {
+CommandResult DownloadCommands::monitorBurst(std::uint32_t address, std::span<const std::uint8_t> data,
+                                             std::int32_t mode, bool& flushed) {
     switch (mode) {
     case kDownloadBegin:
         m_.begin(code::kMonitorDownload);
         return m_.exchange();
     case kBurstOpenFrame:
         m_.binary.sendBinAction();
-        return '0';
+        return kAnsweredOk;
     case kBurstEarlyFlush:
-        if (data.empty()) return 1;
+        if (data.empty()) return CommandResult::noExchange();
         if (m_.binary.pending() + data.size() + kRecordOverhead >= 2046) {
             m_.binary.flush();
             flushed = true;
         } else {
             flushed = false;
         }
-        return 1;
+        return CommandResult::noExchange();
     default:
         return monitorProgram(address, data, mode);
     }

@@ -18,18 +18,18 @@ public:
 
     explicit DownloadCommands(MonitorContext& context) : m_(context) {}
 
-    char program(std::uint32_t address, std::span<const std::uint8_t> data, std::int32_t mode);
-    char monitorProgram(std::uint32_t address, std::span<const std::uint8_t> data,
-                        std::int32_t mode);
-    char monitorBurst(std::uint32_t address, std::span<const std::uint8_t> data,
-                      std::int32_t mode, bool& flushed);
+    CommandResult program(std::uint32_t address, std::span<const std::uint8_t> data, std::int32_t mode);
+    CommandResult monitorProgram(std::uint32_t address, std::span<const std::uint8_t> data,
+                                 std::int32_t mode);
+    CommandResult monitorBurst(std::uint32_t address, std::span<const std::uint8_t> data,
+                               std::int32_t mode, bool& flushed);
 
 private:
-    char begin(std::uint16_t code);
-    char record(std::uint32_t address, std::span<const std::uint8_t> data);
-    char end();
-    char packed(std::uint32_t address, std::span<const std::uint8_t> data);
-    char finishPacked();
+    CommandResult begin(std::uint16_t code);
+    CommandResult record(std::uint32_t address, std::span<const std::uint8_t> data);
+    CommandResult end();
+    CommandResult packed(std::uint32_t address, std::span<const std::uint8_t> data);
+    CommandResult finishPacked();
 
     MonitorContext& m_;
     // Record characters in the open packed frame.

@@ -42,20 +42,20 @@ bool EventCommands::initialise() {
     return true;
 }
 
-char EventCommands::event(std::int32_t index, EventTable& table, char rw) {
+CommandResult EventCommands::event(std::int32_t index, EventTable& table, char rw) {
     if (index < 0 || index >= static_cast<std::int32_t>(kEventEntries)) {
         errorState().setError(kErrParameter);
-        return kNoReply;
+        return CommandResult::noReply();
     }
     const auto entry = std::span<std::int32_t>(table).subspan(
         1 + static_cast<std::size_t>(index) * kEventEntryWords, kEventEntryWords);
     m_.begin(code::kEvent);
     m_.putHex(static_cast<std::uint32_t>(index + table[0]), 1);
     const bool reading = MonitorContext::reads(rw);
-    char state = '0';
+    CommandResult state = kAnsweredOk;
     if (reading) {
         state = m_.exchange();
-        if (state != '0') return state;
+        if (!state.ok()) return state;
         entry[0] = static_cast<unsigned char>(m_.take());
     } else {
         m_.put(static_cast<char>(entry[0]));
@@ -80,7 +80,7 @@ char EventCommands::event(std::int32_t index, EventTable& table, char rw) {
     return reading ? state : m_.exchange();
 }
 
-char EventCommands::processId(char selector, ProcessIdCondition& p, char rw) {
+CommandResult EventCommands::processId(char selector, ProcessIdCondition& p, char rw) {
     m_.begin(code::kProcessId);
     m_.put(selector);
     if (!MonitorContext::reads(rw)) {
@@ -91,8 +91,8 @@ char EventCommands::processId(char selector, ProcessIdCondition& p, char rw) {
         m_.put(p.c2);
         return m_.exchange();
     }
-    const char state = m_.exchange();
-    if (state != '0') return state;
+    const CommandResult state = m_.exchange();
+    if (!state.ok()) return state;
     p.address = m_.takeHex(6);
     p.a = m_.takeInt(4);
     p.b = m_.takeInt(4);
@@ -101,7 +101,7 @@ char EventCommands::processId(char selector, ProcessIdCondition& p, char rw) {
     return state;
 }
 
-char EventCommands::eventProcessId(char selector, char& c, std::int32_t& value, char rw) {
+CommandResult EventCommands::eventProcessId(char selector, char& c, std::int32_t& value, char rw) {
     m_.begin(code::kEventProcessId);
     m_.put(selector);
     if (!MonitorContext::reads(rw)) {
@@ -109,28 +109,28 @@ char EventCommands::eventProcessId(char selector, char& c, std::int32_t& value, 
         m_.putHex(static_cast<std::uint32_t>(value), 2);
         return m_.exchange();
     }
-    const char state = m_.exchange();
-    if (state == '0') value = m_.takeInt(2);
+    const CommandResult state = m_.exchange();
+    if (state.ok()) value = m_.takeInt(2);
     return state;
 }
 
-char EventCommands::logic(EventBlock block, char& c, std::int32_t& value, char rw) {
+CommandResult EventCommands::logic(EventBlock block, char& c, std::int32_t& value, char rw) {
     m_.begin(byBlock(block, code::kEventBreakLogic, code::kTraceLogic));
     if (!MonitorContext::reads(rw)) {
         m_.put(c);
         m_.putHex(static_cast<std::uint32_t>(value), 2);
         return m_.exchange();
     }
-    const char state = m_.exchange();
-    if (state == '0') {
+    const CommandResult state = m_.exchange();
+    if (state.ok()) {
         c = static_cast<char>('0' + (m_.takeHex(1) & 0xF));
         value = m_.takeInt(2);
     }
     return state;
 }
 
-char EventCommands::pattern(EventBlock block, std::array<char, 6>& characters,
-                            std::array<std::int32_t, 6>& values, char rw) {
+CommandResult EventCommands::pattern(EventBlock block, std::array<char, 6>& characters,
+                                     std::array<std::int32_t, 6>& values, char rw) {
     m_.begin(byBlock(block, code::kEventBreakPattern, code::kTracePattern));
     if (!MonitorContext::reads(rw)) {
         bool first = true;
@@ -143,27 +143,27 @@ char EventCommands::pattern(EventBlock block, std::array<char, 6>& characters,
         }
         return m_.exchange();
     }
-    const char state = m_.exchange();
-    if (state == '0')
+    const CommandResult state = m_.exchange();
+    if (state.ok())
         for (auto& value : values) value = m_.takeInt(2);
     return state;
 }
 
-char EventCommands::resetTransitions(EventBlock block) {
+CommandResult EventCommands::resetTransitions(EventBlock block) {
     m_.begin(byBlock(block, code::kEventBreakTransitionReset, code::kTraceTransitionReset));
     return m_.exchange();
 }
 
-char EventCommands::transitions(EventBlock block, TransitionTable& table, char rw) {
+CommandResult EventCommands::transitions(EventBlock block, TransitionTable& table, char rw) {
     const std::uint16_t command = byBlock(block, code::kEventBreakTransitions, code::kTraceTransitions);
     auto triple = [](std::size_t s, std::size_t t) { return 2 + 12 * s + 3 * t; };
     if (!MonitorContext::reads(rw)) {
-        const char reset = resetTransitions(block);
-        if (reset != '0') return reset;
+        const CommandResult reset = resetTransitions(block);
+        if (!reset.ok()) return reset;
         bool any = false;
         for (std::size_t s = 0; s < kTransitionStates; ++s)
             for (std::size_t t = 0; t < kTransitions; ++t) any = any || table[triple(s, t)] != 0;
-        if (!any) return '0';
+        if (!any) return kAnsweredOk;
         m_.begin(command);
         m_.put(static_cast<char>(table[0]));
         if (table[0] != '3') m_.putHex(static_cast<std::uint32_t>(table[1]), 4);
@@ -181,8 +181,8 @@ char EventCommands::transitions(EventBlock block, TransitionTable& table, char r
         return m_.exchange();
     }
     m_.begin(command);
-    const char state = m_.exchange();
-    if (state != '0') return state;
+    const CommandResult state = m_.exchange();
+    if (!state.ok()) return state;
     table[0] = static_cast<unsigned char>(m_.take());
     if (table[0] != '3') table[1] = m_.takeInt(4);
     const std::int32_t countLimit = block == EventBlock::EventBreak ? 0x10000 : 10000;
@@ -203,7 +203,7 @@ char EventCommands::transitions(EventBlock block, TransitionTable& table, char r
         table[w + 1] = static_cast<unsigned char>(character);
         table[w + 2] = count;
     }
-    return valid ? state : 0;
+    return valid ? state : CommandResult::noState();
 }
 
 }  // namespace qel::core::monitor

@@ -38,16 +38,16 @@ public:
     explicit EventCommands(MonitorContext& context) : m_(context) {}
 
     // "10": entry `index` (0 to 5) of `table`.
-    char event(std::int32_t index, EventTable& table, char rw);
-    char processId(char selector, ProcessIdCondition& condition, char rw);      // "11"
-    char eventProcessId(char selector, char& c, std::int32_t& value, char rw);  // "12"
-    char logic(EventBlock block, char& c, std::int32_t& value, char rw);        // "24" / "71"
+    CommandResult event(std::int32_t index, EventTable& table, char rw);
+    CommandResult processId(char selector, ProcessIdCondition& condition, char rw);      // "11"
+    CommandResult eventProcessId(char selector, char& c, std::int32_t& value, char rw);  // "12"
+    CommandResult logic(EventBlock block, char& c, std::int32_t& value, char rw);        // "24" / "71"
     // "25" / "72": six entries of {character, value}; "6" marks an unused one.
-    char pattern(EventBlock block, std::array<char, 6>& characters,
-                 std::array<std::int32_t, 6>& values, char rw);
-    char resetTransitions(EventBlock block);                                   // "26" / "73"
+    CommandResult pattern(EventBlock block, std::array<char, 6>& characters,
+                          std::array<std::int32_t, 6>& values, char rw);
+    CommandResult resetTransitions(EventBlock block);                                   // "26" / "73"
     // "27" / "74": a write first resets the table on the monitor.
-    char transitions(EventBlock block, TransitionTable& table, char rw);
+    CommandResult transitions(EventBlock block, TransitionTable& table, char rw);
 
     // After connecting a high-function target: the four tables get their
     // defaults and the RP and HB entries are read from the target. True at

@@ -10,22 +10,22 @@ double MeasurementCommands::takeValue() {
     return high * 256.0 + low;
 }
 
-char MeasurementCommands::mode(char& m, char& c, char rw) {
+CommandResult MeasurementCommands::mode(char& m, char& c, char rw) {
     m_.begin(code::kPerfMode);
     if (!MonitorContext::reads(rw)) {
         m_.put(m);
         if (m == '1') m_.put(c);
         return m_.exchange();
     }
-    const char state = m_.exchange();
-    if (state == '0') {
+    const CommandResult state = m_.exchange();
+    if (state.ok()) {
         m = m_.take();
         if (m == '1') c = m_.take();
     }
     return state;
 }
 
-char MeasurementCommands::event(char selector, MeasurementEvent& e, char rw) {
+CommandResult MeasurementCommands::event(char selector, MeasurementEvent& e, char rw) {
     m_.begin(code::kPerfEvent);
     m_.put(selector);
     if (!MonitorContext::reads(rw)) {
@@ -38,8 +38,8 @@ char MeasurementCommands::event(char selector, MeasurementEvent& e, char rw) {
         }
         return m_.exchange();
     }
-    const char state = m_.exchange();
-    if (state != '0') return state;
+    const CommandResult state = m_.exchange();
+    if (!state.ok()) return state;
     e.a = m_.take();
     if (e.a == '0') {
         e.b = m_.take();
@@ -49,50 +49,50 @@ char MeasurementCommands::event(char selector, MeasurementEvent& e, char rw) {
     return state;
 }
 
-char MeasurementCommands::start() {
+CommandResult MeasurementCommands::start() {
     m_.begin(code::kPerfStart);
     return m_.exchange();
 }
 
-char MeasurementCommands::count(char selector, std::int32_t& result) {
+CommandResult MeasurementCommands::count(char selector, std::int32_t& result) {
     m_.begin(code::kPerfCount);
     m_.put(selector);
-    const char state = m_.exchange();
-    if (state == '0') result = m_.takeInt(4);
+    const CommandResult state = m_.exchange();
+    if (state.ok()) result = m_.takeInt(4);
     return state;
 }
 
-char MeasurementCommands::data(char selector, std::int32_t first, std::span<double> values) {
+CommandResult MeasurementCommands::data(char selector, std::int32_t first, std::span<double> values) {
     m_.begin(code::kPerfData);
     m_.put(selector);
     m_.put('1');
     m_.putHex(static_cast<std::uint32_t>(first), 4);
     m_.putHex(static_cast<std::uint32_t>(values.size()), 4);
-    const char state = m_.exchange();
-    if (state != '0') return state;
+    const CommandResult state = m_.exchange();
+    if (!state.ok()) return state;
     for (double& value : values) value = takeValue();
     return state;
 }
 
-char MeasurementCommands::measuredTime(double& value) {
+CommandResult MeasurementCommands::measuredTime(double& value) {
     m_.begin(code::kMeasuredTime);
-    const char state = m_.exchange();
-    if (state == '0') value = takeValue();
+    const CommandResult state = m_.exchange();
+    if (state.ok()) value = takeValue();
     return state;
 }
 
-char MeasurementCommands::periods(char selector, std::array<double, 3>& values,
-                                  std::uint32_t& count) {
+CommandResult MeasurementCommands::periods(char selector, std::array<double, 3>& values,
+                                           std::uint32_t& count) {
     m_.begin(code::kMeasuredPeriods);
     m_.put(selector);
-    const char state = m_.exchange();
-    if (state != '0') return state;
+    const CommandResult state = m_.exchange();
+    if (!state.ok()) return state;
     for (double& value : values) value = takeValue();
     count = m_.takeHex(8);
     return state;
 }
 
-char MeasurementCommands::clear(char selector) {
+CommandResult MeasurementCommands::clear(char selector) {
     m_.begin(code::kMeasureClear);
     if (selector != '4') m_.put(selector);
     return m_.exchange();

@@ -19,15 +19,15 @@ class MeasurementCommands {
 public:
     explicit MeasurementCommands(MonitorContext& context) : m_(context) {}
 
-    char mode(char& m, char& c, char rw);                                 // "80"
-    char event(char selector, MeasurementEvent& event, char rw);          // "81"
-    char start();                                                         // "82"
-    char count(char selector, std::int32_t& result);                      // "84"
+    CommandResult mode(char& m, char& c, char rw);                                 // "80"
+    CommandResult event(char selector, MeasurementEvent& event, char rw);          // "81"
+    CommandResult start();                                                         // "82"
+    CommandResult count(char selector, std::int32_t& result);                      // "84"
     // "85": one value per element of `values`.
-    char data(char selector, std::int32_t first, std::span<double> values);
-    char measuredTime(double& value);                                     // "A0"
-    char periods(char selector, std::array<double, 3>& values, std::uint32_t& count);  // "A1"
-    char clear(char selector);                                            // "A2"
+    CommandResult data(char selector, std::int32_t first, std::span<double> values);
+    CommandResult measuredTime(double& value);                                     // "A0"
+    CommandResult periods(char selector, std::array<double, 3>& values, std::uint32_t& count);  // "A1"
+    CommandResult clear(char selector);                                            // "A2"
 
 private:
     // A measured value travels as h8 high part and h2 low part.

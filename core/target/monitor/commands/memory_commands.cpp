@@ -15,13 +15,13 @@ constexpr std::uint32_t kMaxUnits = 0xFFFF;
 
 }  // namespace
 
-char MemoryCommands::dump(std::uint32_t address, char access, std::int32_t count,
-                          std::span<std::uint8_t> destination) {
-    if (count <= 0) return '0';
+CommandResult MemoryCommands::dump(std::uint32_t address, char access, std::int32_t count,
+                                   std::span<std::uint8_t> destination) {
+    if (count <= 0) return kAnsweredOk;
     const bool words = access == '1';
     const std::uint32_t units = static_cast<std::uint32_t>(count);
     const std::uint64_t bytes = words ? 2ull * units : units;
-    if (destination.size() < bytes) return kNoReply;
+    if (destination.size() < bytes) return CommandResult::noReply();
     const bool split = m_.config.isKindA();
     if (!split && monitorBank_) {
         // The debug monitor's own bank is never shown; the caller's buffer
@@ -29,7 +29,7 @@ char MemoryCommands::dump(std::uint32_t address, char access, std::int32_t count
         const std::uint64_t bankStart = std::uint64_t(*monitorBank_) << 16;
         const std::uint64_t bankEnd = bankStart + 0xFFFF;
         const std::uint64_t last = std::uint64_t(address) + bytes - 1;
-        if (address <= bankEnd && last >= bankStart) return '0';
+        if (address <= bankEnd && last >= bankStart) return kAnsweredOk;
     }
     // The count field has four digits; longer plain dumps go in pieces too
     // rather than losing the count's high digit.
@@ -38,16 +38,16 @@ char MemoryCommands::dump(std::uint32_t address, char access, std::int32_t count
     while (done < units) {
         const std::uint32_t n = std::min(perCommand, units - done);
         const std::uint32_t byteOffset = words ? 2 * done : done;
-        const char state = dumpPiece(address + byteOffset, words, n,
+        const CommandResult state = dumpPiece(address + byteOffset, words, n,
                                      destination.subspan(byteOffset, words ? 2 * n : n));
-        if (state != '0') return state;
+        if (!state.ok()) return state;
         done += n;
     }
-    return '0';
+    return kAnsweredOk;
 }
 
-char MemoryCommands::dumpPiece(std::uint32_t address, bool words, std::uint32_t units,
-                               std::span<std::uint8_t> destination) {
+CommandResult MemoryCommands::dumpPiece(std::uint32_t address, bool words, std::uint32_t units,
+                                        std::span<std::uint8_t> destination) {
     // A word dump from an odd address asks for the aligned words around it
     // and keeps exactly the asked bytes.
     const bool odd = words && (address & 1);
@@ -61,9 +61,9 @@ char MemoryCommands::dumpPiece(std::uint32_t address, bool words, std::uint32_t 
         m_.put(words ? '1' : '0');
         m_.putHex(sent, 4);
         m_.protocol.sendAction();
-        const char state = binary.receiveBinState();
-        if (state == kBinaryRefused) continue;
-        if (state != '0') return state;
+        const CommandResult state = binary.receiveBinState();
+        if (state == CommandResult::binaryRefused()) continue;
+        if (!state.ok()) return state;
         std::uint32_t sum = 0;
         if (!words) {
             for (std::uint32_t i = 0; i < units; ++i) destination[i] = binary.receiveBinByte(&sum);
@@ -83,16 +83,16 @@ char MemoryCommands::dumpPiece(std::uint32_t address, bool words, std::uint32_t 
         binary.receiveBinChecksum(sum, 2);
         const LinkState end = binary.receiveBinEnd();
         if (end == LinkState::Interrupted) continue;
-        if (end != LinkState::Ready) return kNoReply;
+        if (end != LinkState::Ready) return CommandResult::noReply();
         // Memory a word dump reads may be registers a byte read disturbs.
         if (!words) m_.protocol.readable(address, units);
-        return '0';
+        return kAnsweredOk;
     }
-    return kNoReply;
+    return CommandResult::noReply();
 }
 
-char MemoryCommands::fill(std::uint32_t address, std::int32_t count, char access,
-                          std::uint32_t value) {
+CommandResult MemoryCommands::fill(std::uint32_t address, std::int32_t count, char access,
+                                   std::uint32_t value) {
     m_.begin(code::kFill);
     m_.putHex(address, 6);
     m_.putHex(static_cast<std::uint32_t>(count), 4);
@@ -101,7 +101,7 @@ char MemoryCommands::fill(std::uint32_t address, std::int32_t count, char access
     return m_.exchange();
 }
 
-char MemoryCommands::move(std::uint32_t source, std::uint32_t destination, std::int32_t count) {
+CommandResult MemoryCommands::move(std::uint32_t source, std::uint32_t destination, std::int32_t count) {
     m_.begin(code::kMove);
     m_.putHex(source, 6);
     m_.putHex(destination, 6);
@@ -109,23 +109,23 @@ char MemoryCommands::move(std::uint32_t source, std::uint32_t destination, std::
     return m_.exchange();
 }
 
-char MemoryCommands::resetVector(std::uint32_t& address, char rw) {
+CommandResult MemoryCommands::resetVector(std::uint32_t& address, char rw) {
     m_.begin(code::kResetVector);
     if (!MonitorContext::reads(rw)) m_.putHex(address, 6);
-    const char state = m_.exchange();
-    if (state == '0' && MonitorContext::reads(rw)) address = m_.takeHex(6);
+    const CommandResult state = m_.exchange();
+    if (state.ok() && MonitorContext::reads(rw)) address = m_.takeHex(6);
     return state;
 }
 
-char MemoryCommands::emulationMemory(EmulationMemorySetting& setting, std::int32_t areas, char rw) {
+CommandResult MemoryCommands::emulationMemory(EmulationMemorySetting& setting, std::int32_t areas, char rw) {
     // Setting emulation memory can take the monitor a long time.
     const std::int32_t timeOut = m_.hooks.linkTimeOut();
     m_.protocol.link().setTimeOut(std::max(timeOut + 50, 80));
     m_.begin(code::kEmulationMemory);
-    char state;
+    CommandResult state = CommandResult::noReply();
     if (MonitorContext::reads(rw)) {
         state = m_.exchange();
-        if (state == '0') {
+        if (state.ok()) {
             setting.monitorBank = m_.takeInt(2);
             setting.mode = m_.take();
             for (std::size_t i = 0; i < EmulationMemorySetting::kAreas; ++i) {
@@ -143,7 +143,7 @@ char MemoryCommands::emulationMemory(EmulationMemorySetting& setting, std::int32
             m_.put(setting.attributes[i]);
         }
         state = m_.exchange();
-        if (state == '0') {
+        if (state.ok()) {
             monitorBank_ = static_cast<std::uint32_t>(setting.monitorBank) & 0xFF;
             m_.protocol.avoidBank(*monitorBank_);
         }
@@ -152,10 +152,10 @@ char MemoryCommands::emulationMemory(EmulationMemorySetting& setting, std::int32
     return state;
 }
 
-char MemoryCommands::emulationMemorySize(char& sizeCode) {
+CommandResult MemoryCommands::emulationMemorySize(char& sizeCode) {
     m_.begin(code::kEmulationMemorySize);
-    const char state = m_.exchange();
-    if (state == '0') sizeCode = m_.take();
+    const CommandResult state = m_.exchange();
+    if (state.ok()) sizeCode = m_.take();
     return state;
 }
 

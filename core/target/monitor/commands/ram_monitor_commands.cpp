@@ -6,25 +6,25 @@
 
 namespace qel::core::monitor {
 
-char RamMonitorCommands::base(std::uint32_t& address, char rw) {
+CommandResult RamMonitorCommands::base(std::uint32_t& address, char rw) {
     m_.begin(code::kRamMonitorBase);
     if (!MonitorContext::reads(rw)) m_.putHex(address, 6);
-    const char state = m_.exchange();
-    if (state == '0' && MonitorContext::reads(rw)) address = m_.takeHex(6);
+    const CommandResult state = m_.exchange();
+    if (state.ok() && MonitorContext::reads(rw)) address = m_.takeHex(6);
     return state;
 }
 
-char RamMonitorCommands::area(std::int32_t& offset, std::int32_t& length, char rw) {
+CommandResult RamMonitorCommands::area(std::int32_t& offset, std::int32_t& length, char rw) {
     m_.begin(code::kRamMonitorArea);
     if (!MonitorContext::reads(rw)) {
         m_.putHex(static_cast<std::uint32_t>(offset), 3);
         m_.putHex(static_cast<std::uint32_t>(length), 3);
-        const char state = m_.exchange();
-        if (state == '0') length_ = length & 0xFFF;
+        const CommandResult state = m_.exchange();
+        if (state.ok()) length_ = length & 0xFFF;
         return state;
     }
-    const char state = m_.exchange();
-    if (state == '0') {
+    const CommandResult state = m_.exchange();
+    if (state.ok()) {
         offset = m_.takeInt(3);
         length = m_.takeInt(3);
         length_ = length;
@@ -32,18 +32,18 @@ char RamMonitorCommands::area(std::int32_t& offset, std::int32_t& length, char r
     return state;
 }
 
-char RamMonitorCommands::clear() {
+CommandResult RamMonitorCommands::clear() {
     m_.begin(code::kRamMonitorClear);
     return m_.exchange();
 }
 
-char RamMonitorCommands::data(std::span<std::uint8_t> data, std::span<std::uint8_t> attributes) {
+CommandResult RamMonitorCommands::data(std::span<std::uint8_t> data, std::span<std::uint8_t> attributes) {
     const auto length = static_cast<std::size_t>(length_);
     if (data.size() < length || attributes.size() < length) {
         // The remembered length came from the monitor and is more than the
         // caller can take.
         errorState().setError(kErrUndefinedMonitorData);
-        return kNoReply;
+        return CommandResult::noReply();
     }
     auto& binary = m_.binary;
     // Both attempts in one turn: a STOP is sent after the command, never between them.
@@ -51,9 +51,9 @@ char RamMonitorCommands::data(std::span<std::uint8_t> data, std::span<std::uint8
     for (int attempt = 0; attempt < 2; ++attempt) {
         m_.begin(code::kRamMonitorData);
         m_.protocol.sendAction();
-        const char state = binary.receiveBinState();
-        if (state == kBinaryRefused) continue;
-        if (state != '0') return kNoReply;
+        const CommandResult state = binary.receiveBinState();
+        if (state == CommandResult::binaryRefused()) continue;
+        if (!state.ok()) return CommandResult::noReply();
         std::uint32_t sum = 0;
         for (std::size_t i = 0; i < length; ++i) data[i] = binary.receiveBinByte(&sum);
         binary.receiveBinChecksum(sum, 2);
@@ -67,9 +67,9 @@ char RamMonitorCommands::data(std::span<std::uint8_t> data, std::span<std::uint8
         binary.receiveBinChecksum(sum, 2);
         const LinkState end = binary.receiveBinEnd();
         if (end == LinkState::Interrupted) continue;
-        return end == LinkState::Ready ? '0' : kNoReply;
+        return end == LinkState::Ready ? kAnsweredOk : CommandResult::noReply();
     }
-    return kNoReply;
+    return CommandResult::noReply();
 }
 
 }  // namespace qel::core::monitor

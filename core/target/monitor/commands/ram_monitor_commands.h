@@ -11,11 +11,11 @@ class RamMonitorCommands {
 public:
     explicit RamMonitorCommands(MonitorContext& context) : m_(context) {}
 
-    char base(std::uint32_t& address, char rw);                        // "50"
-    char area(std::int32_t& offset, std::int32_t& length, char rw);    // "51"
-    char clear();                                                      // "52"
+    CommandResult base(std::uint32_t& address, char rw);                        // "50"
+    CommandResult area(std::int32_t& offset, std::int32_t& length, char rw);    // "51"
+    CommandResult clear();                                                      // "52"
     // "53": `data` and `attributes` each hold the length set or read by "51".
-    char data(std::span<std::uint8_t> data, std::span<std::uint8_t> attributes);
+    CommandResult data(std::span<std::uint8_t> data, std::span<std::uint8_t> attributes);
 
     std::int32_t length() const { return length_; }
 

@@ -32,27 +32,27 @@ class RunCommands {
 public:
     RunCommands(MonitorContext& context, TraceCommands& trace) : m_(context), trace_(trace) {}
 
-    char go(std::uint32_t start);                                    // "30"
-    char goProgramBreak(std::uint32_t start, std::uint32_t stopAt);  // "32"
-    char goBreak(std::uint32_t start);                               // "33"
-    char step(std::int32_t count);                                   // "38"
-    char runStateLow(RunStateLow& out);                              // "34"
-    char runStateHigh(RunStateHigh& out);                            // "34"
-    char stopLow(std::int32_t& cause, std::uint32_t& pc, RunStateLow& out);  // "35"
-    char stopHigh(std::array<std::int32_t, 9>& status, std::uint32_t& pc, RunStateHigh& out);
-    char reset();                                                    // "07"
-    char clear();                                                    // "08"
-    char mapClear();                                                 // "09"
+    CommandResult go(std::uint32_t start);                                    // "30"
+    CommandResult goProgramBreak(std::uint32_t start, std::uint32_t stopAt);  // "32"
+    CommandResult goBreak(std::uint32_t start);                               // "33"
+    CommandResult step(std::int32_t count);                                   // "38"
+    CommandResult runStateLow(RunStateLow& out);                              // "34"
+    CommandResult runStateHigh(RunStateHigh& out);                            // "34"
+    CommandResult stopLow(std::int32_t& cause, std::uint32_t& pc, RunStateLow& out);  // "35"
+    CommandResult stopHigh(std::array<std::int32_t, 9>& status, std::uint32_t& pc, RunStateHigh& out);
+    CommandResult reset();                                                    // "07"
+    CommandResult clear();                                                    // "08"
+    CommandResult mapClear();                                                 // "09"
 
-    char softwareBreak(char operation, std::uint32_t address);  // "20"
-    char clearBreaks();                                         // "21"
-    char breakModeLow(std::int32_t& mode, char rw);             // "2B"
-    char breakModeHigh(std::int32_t& mode, std::int32_t& value, char rw);
-    char hardwareBreak(HardwareBreak& hb, char rw);             // "2C"
+    CommandResult softwareBreak(char operation, std::uint32_t address);  // "20"
+    CommandResult clearBreaks();                                         // "21"
+    CommandResult breakModeLow(std::int32_t& mode, char rw);             // "2B"
+    CommandResult breakModeHigh(std::int32_t& mode, std::int32_t& value, char rw);
+    CommandResult hardwareBreak(HardwareBreak& hb, char rw);             // "2C"
 
 private:
-    char startRun(std::uint16_t code, std::uint32_t start, const std::uint32_t* stopAt);
-    char simple(std::uint16_t code, bool invalidatesRegisters);
+    CommandResult startRun(std::uint16_t code, std::uint32_t start, const std::uint32_t* stopAt);
+    CommandResult simple(std::uint16_t code, bool invalidatesRegisters);
 
     MonitorContext& m_;
     TraceCommands& trace_;

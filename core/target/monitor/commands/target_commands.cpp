@@ -14,16 +14,16 @@ constexpr std::uint32_t kBaudSettleMs = 50;
 
 }  // namespace
 
-char TargetCommands::registers(char rw, std::int32_t number, std::uint32_t value,
-                               std::int32_t digits, std::span<std::uint32_t> values,
-                               std::span<const std::int32_t> readDigits) {
+CommandResult TargetCommands::registers(char rw, std::int32_t number, std::uint32_t value,
+                                        std::int32_t digits, std::span<std::uint32_t> values,
+                                        std::span<const std::int32_t> readDigits) {
     auto& valid = m_.state[MonitorState::RegistersValid];
     if (MonitorContext::reads(rw)) {
         // The host copy is still good: nothing to ask.
-        if (valid == 1) return '0';
+        if (valid == 1) return kAnsweredOk;
         m_.begin(code::kRegisters);
-        const char state = m_.exchange();
-        if (state != '0') return state;
+        const CommandResult state = m_.exchange();
+        if (!state.ok()) return state;
         const std::size_t n = std::min(values.size(), readDigits.size());
         for (std::size_t i = 0; i < n; ++i) values[i] = m_.takeHex(readDigits[i]);
         valid = 1;
@@ -32,26 +32,26 @@ char TargetCommands::registers(char rw, std::int32_t number, std::uint32_t value
     m_.begin(code::kRegisters);
     m_.putHex(static_cast<std::uint32_t>(number), 2);
     m_.putHex(value, digits);
-    const char state = m_.exchange();
-    if (state == '0') valid = 1;
+    const CommandResult state = m_.exchange();
+    if (state.ok()) valid = 1;
     return state;
 }
 
-char TargetCommands::baudRate(char a, char b) {
+CommandResult TargetCommands::baudRate(char a, char b) {
     m_.begin(code::kBaudRate);
     m_.put(a);
     m_.put(b);
-    const char state = m_.exchange();
+    const CommandResult state = m_.exchange();
     m_.protocol.waitMsec(kBaudSettleMs);
     return state;
 }
 
-char TargetCommands::mcuDescription(std::span<std::int32_t, kMcuDescriptionWords> words, char rw) {
+CommandResult TargetCommands::mcuDescription(std::span<std::int32_t, kMcuDescriptionWords> words, char rw) {
     constexpr std::int32_t kMaxExtra = kMcuDescriptionWords - kMcuFixedWords - 1;
     m_.begin(code::kMcuDescription);
     if (MonitorContext::reads(rw)) {
-        const char state = m_.exchange();
-        if (state != '0') return state;
+        const CommandResult state = m_.exchange();
+        if (!state.ok()) return state;
         for (std::size_t i = 0; i < kMcuFixedWords; ++i)
             words[i] = static_cast<std::int32_t>(m_.takeHex(6));
         if (mcuExtraWords_ > 0) {
@@ -70,19 +70,19 @@ char TargetCommands::mcuDescription(std::span<std::int32_t, kMcuDescriptionWords
         for (std::int32_t i = 0; i < extra; ++i)
             m_.putHex(static_cast<std::uint32_t>(words[7 + static_cast<std::size_t>(i)]), 6);
     }
-    const char state = m_.exchange();
-    if (state == '0') {
+    const CommandResult state = m_.exchange();
+    if (state.ok()) {
         mcuExtraWords_ = extra;
         m_.hooks.mcuDescriptionWritten(words);
     }
     return state;
 }
 
-char TargetCommands::selfCheck(std::int32_t& result) {
+CommandResult TargetCommands::selfCheck(std::int32_t& result) {
     auto& link = m_.protocol.link();
     if (!link.isOpen()) {
         errorState().setError(kErrNotConnected);
-        return 0;
+        return CommandResult::noState();
     }
     const MonitorProtocol::Exchange exchange(m_.protocol);
     m_.begin(code::kSelfCheck);
@@ -90,18 +90,22 @@ char TargetCommands::selfCheck(std::int32_t& result) {
     // The check runs on the target before it answers.
     const std::int32_t back = m_.hooks.linkTimeOut();
     link.setTimeOut(kSelfCheckTimeOut);
-    const char state = m_.protocol.receiveState();
+    const CommandResult state = m_.protocol.receiveState();
     const char detail = m_.take();
     link.setTimeOut(back);
     if (detail == '\0') {
-        if (state == '0') result = '0';
+        if (state.ok()) result = '0';
         return state;
     }
-    result = static_cast<unsigned char>(state) * 256 + static_cast<unsigned char>(detail);
-    return '0';
+    // The result word's high byte is the state as the host took it: one it
+    // does not know stands as the mark of no reply, as it always has.
+    constexpr char kUnknownState = '{';
+    result = static_cast<unsigned char>(state.state().value_or(kUnknownState)) * 256 +
+             static_cast<unsigned char>(detail);
+    return kAnsweredOk;
 }
 
-char TargetCommands::debugMonitor(DebugMonitorSetup& setup, char rw) {
+CommandResult TargetCommands::debugMonitor(DebugMonitorSetup& setup, char rw) {
     m_.begin(code::kDebugMonitor);
     if (!MonitorContext::reads(rw)) {
         for (const auto word : setup.words) m_.putHex(word, 6);
@@ -110,8 +114,8 @@ char TargetCommands::debugMonitor(DebugMonitorSetup& setup, char rw) {
         m_.putHex(setup.last, 6);
         return m_.exchange();
     }
-    const char state = m_.exchange();
-    if (state != '0') return state;
+    const CommandResult state = m_.exchange();
+    if (!state.ok()) return state;
     for (auto& word : setup.words) word = m_.takeHex(6);
     setup.value16 = m_.takeHex(4);
     setup.character = m_.take();
@@ -119,7 +123,7 @@ char TargetCommands::debugMonitor(DebugMonitorSetup& setup, char rw) {
     return state;
 }
 
-char TargetCommands::lanSettings(LanSettings& settings, char rw) {
+CommandResult TargetCommands::lanSettings(LanSettings& settings, char rw) {
     const bool kind4 = m_.config.kind() == '4';
     m_.begin(code::kLanSettings);
     if (!MonitorContext::reads(rw)) {
@@ -129,8 +133,8 @@ char TargetCommands::lanSettings(LanSettings& settings, char rw) {
         if (kind4 && settings.fourth != 0xFFFFFFFF) m_.putHex(settings.fourth, 8);
         return m_.exchange();
     }
-    const char state = m_.exchange();
-    if (state != '0') return state;
+    const CommandResult state = m_.exchange();
+    if (!state.ok()) return state;
     settings.address = m_.takeHex(8);
     settings.mask = m_.takeHex(8);
     settings.port = m_.takeHex(4);
@@ -138,10 +142,10 @@ char TargetCommands::lanSettings(LanSettings& settings, char rw) {
     return state;
 }
 
-char TargetCommands::targetStatus(char& status) {
+CommandResult TargetCommands::targetStatus(char& status) {
     m_.begin(code::kTargetStatus);
-    const char state = m_.exchange();
-    if (state != '0') return state;
+    const CommandResult state = m_.exchange();
+    if (!state.ok()) return state;
     status = m_.take();
     // These states are reported, but the command itself succeeded.
     switch (status) {
@@ -154,63 +158,63 @@ char TargetCommands::targetStatus(char& status) {
     return state;
 }
 
-char TargetCommands::watchdog(char& mode, std::uint32_t& address, char rw) {
+CommandResult TargetCommands::watchdog(char& mode, std::uint32_t& address, char rw) {
     m_.begin(code::kWatchdog);
     if (!MonitorContext::reads(rw)) {
         m_.putHex(static_cast<unsigned char>(mode), 1);
         if (mode == '0') m_.putHex(address, 6);
-        const char state = m_.exchange();
-        if (state == '0' && mode == '1') m_.state[MonitorState::RegistersValid] = 0;
+        const CommandResult state = m_.exchange();
+        if (state.ok() && mode == '1') m_.state[MonitorState::RegistersValid] = 0;
         return state;
     }
-    const char state = m_.exchange();
-    if (state != '0') return state;
+    const CommandResult state = m_.exchange();
+    if (!state.ok()) return state;
     const std::uint32_t digit = m_.takeHex(1);
     mode = static_cast<char>('0' + (digit & 0xF));
     if (digit == 0) address = m_.takeHex(6);
     return state;
 }
 
-char TargetCommands::clock(char& a, char& b, char rw) {
+CommandResult TargetCommands::clock(char& a, char& b, char rw) {
     m_.begin(code::kClock);
     if (!MonitorContext::reads(rw)) {
         m_.put(a);
         m_.put(b);
         return m_.exchange();
     }
-    const char state = m_.exchange();
-    if (state == '0') {
+    const CommandResult state = m_.exchange();
+    if (state.ok()) {
         a = m_.take();
         b = m_.take();
     }
     return state;
 }
 
-char TargetCommands::mcuStatus(std::array<std::int32_t, 5>& bits) {
+CommandResult TargetCommands::mcuStatus(std::array<std::int32_t, 5>& bits) {
     m_.begin(code::kMcuStatus);
-    const char state = m_.exchange();
-    if (state != '0') return state;
+    const CommandResult state = m_.exchange();
+    if (!state.ok()) return state;
     const std::uint32_t status = m_.takeHex(2);
     for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = (status >> i) & 1;
     return state;
 }
 
-char TargetCommands::mapSet(char area, char attribute) {
+CommandResult TargetCommands::mapSet(char area, char attribute) {
     m_.begin(code::kMapSet);
     m_.put(area);
     m_.put(attribute);
     return m_.exchange();
 }
 
-char TargetCommands::mapGet(char area, char& attribute) {
+CommandResult TargetCommands::mapGet(char area, char& attribute) {
     m_.begin(code::kMapGet);
     m_.put(area);
-    const char state = m_.exchange();
-    if (state == '0') attribute = m_.take();
+    const CommandResult state = m_.exchange();
+    if (state.ok()) attribute = m_.take();
     return state;
 }
 
-char TargetCommands::protect(char attribute, char c, std::uint32_t start, std::uint32_t end) {
+CommandResult TargetCommands::protect(char attribute, char c, std::uint32_t start, std::uint32_t end) {
     m_.begin(code::kProtect);
     m_.put(attribute);
     m_.put(c);
@@ -219,22 +223,22 @@ char TargetCommands::protect(char attribute, char c, std::uint32_t start, std::u
     return m_.exchange();
 }
 
-char TargetCommands::protectGet(std::uint32_t address, std::uint32_t& end, char& attribute) {
+CommandResult TargetCommands::protectGet(std::uint32_t address, std::uint32_t& end, char& attribute) {
     m_.begin(code::kProtectGet);
     m_.putHex(address, 6);
-    const char state = m_.exchange();
-    if (state == '0') {
+    const CommandResult state = m_.exchange();
+    if (state.ok()) {
         end = m_.takeHex(6);
         attribute = m_.take();
     }
     return state;
 }
 
-char TargetCommands::protectBase(std::int32_t& base, char rw) {
+CommandResult TargetCommands::protectBase(std::int32_t& base, char rw) {
     m_.begin(code::kProtectBase);
     if (!MonitorContext::reads(rw)) m_.putHex(static_cast<std::uint32_t>(base), 2);
-    const char state = m_.exchange();
-    if (state == '0' && MonitorContext::reads(rw)) base = m_.takeInt(2);
+    const CommandResult state = m_.exchange();
+    if (state.ok() && MonitorContext::reads(rw)) base = m_.takeInt(2);
     return state;
 }
 

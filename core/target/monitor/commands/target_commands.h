@@ -33,23 +33,23 @@ public:
 
     // "40": a write sends the register number and the value with `digits`
     // digits; a read fills one value per entry of `digits`.
-    char registers(char rw, std::int32_t number, std::uint32_t value, std::int32_t digits,
-                   std::span<std::uint32_t> values, std::span<const std::int32_t> readDigits);
-    char baudRate(char a, char b);                                            // "01"
-    char mcuDescription(std::span<std::int32_t, kMcuDescriptionWords> words, char rw);  // "02"
+    CommandResult registers(char rw, std::int32_t number, std::uint32_t value, std::int32_t digits,
+                            std::span<std::uint32_t> values, std::span<const std::int32_t> readDigits);
+    CommandResult baudRate(char a, char b);                                            // "01"
+    CommandResult mcuDescription(std::span<std::int32_t, kMcuDescriptionWords> words, char rw);  // "02"
     // "03": a zero character, with the connection error, when no link is open.
-    char selfCheck(std::int32_t& result);
-    char debugMonitor(DebugMonitorSetup& setup, char rw);                     // "06"
-    char lanSettings(LanSettings& settings, char rw);                         // "0D"
-    char targetStatus(char& status);                                          // "0F"
-    char watchdog(char& mode, std::uint32_t& address, char rw);               // "18"
-    char clock(char& a, char& b, char rw);                                    // "D0"
-    char mcuStatus(std::array<std::int32_t, 5>& bits);                        // "D1"
-    char mapSet(char area, char attribute);                                   // "C0"
-    char mapGet(char area, char& attribute);                                  // "C1"
-    char protect(char attribute, char c, std::uint32_t start, std::uint32_t end);  // "29"
-    char protectGet(std::uint32_t address, std::uint32_t& end, char& attribute);   // "2A"
-    char protectBase(std::int32_t& base, char rw);                                 // "2D"
+    CommandResult selfCheck(std::int32_t& result);
+    CommandResult debugMonitor(DebugMonitorSetup& setup, char rw);                     // "06"
+    CommandResult lanSettings(LanSettings& settings, char rw);                         // "0D"
+    CommandResult targetStatus(char& status);                                          // "0F"
+    CommandResult watchdog(char& mode, std::uint32_t& address, char rw);               // "18"
+    CommandResult clock(char& a, char& b, char rw);                                    // "D0"
+    CommandResult mcuStatus(std::array<std::int32_t, 5>& bits);                        // "D1"
+    CommandResult mapSet(char area, char attribute);                                   // "C0"
+    CommandResult mapGet(char area, char& attribute);                                  // "C1"
+    CommandResult protect(char attribute, char c, std::uint32_t start, std::uint32_t end);  // "29"
+    CommandResult protectGet(std::uint32_t address, std::uint32_t& end, char& attribute);   // "2A"
+    CommandResult protectBase(std::int32_t& base, char rw);                                 // "2D"
 
 private:
     MonitorContext& m_;

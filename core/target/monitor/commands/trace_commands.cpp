@@ -45,11 +45,11 @@ std::int32_t signExtend16(std::uint32_t value) {
 
 }  // namespace
 
-char TraceCommands::traceMode(TraceMode& mode, char rw) {
+CommandResult TraceCommands::traceMode(TraceMode& mode, char rw) {
     m_.begin(code::kTraceMode);
     if (MonitorContext::reads(rw)) {
-        const char state = m_.exchange();
-        if (state != '0') return state;
+        const CommandResult state = m_.exchange();
+        if (!state.ok()) return state;
         mode.a = m_.take();
         mode.b = m_.take();
         if (mode.b == '0') mode.c = m_.takeInt(1);
@@ -67,12 +67,12 @@ char TraceCommands::traceMode(TraceMode& mode, char rw) {
     return m_.exchange();
 }
 
-char TraceCommands::writeCondition(TraceWriteCondition& condition, char rw) {
+CommandResult TraceCommands::writeCondition(TraceWriteCondition& condition, char rw) {
     m_.begin(code::kTraceWriteCondition);
     auto& c = condition;
     if (MonitorContext::reads(rw)) {
-        const char state = m_.exchange();
-        if (state != '0') return state;
+        const CommandResult state = m_.exchange();
+        if (!state.ok()) return state;
         c.a = m_.take();
         if (c.a != '0') return state;
         c.b = m_.take();
@@ -102,41 +102,41 @@ char TraceCommands::writeCondition(TraceWriteCondition& condition, char rw) {
     return m_.exchange();
 }
 
-char TraceCommands::cycles(std::int32_t& first, std::int32_t& last) {
+CommandResult TraceCommands::cycles(std::int32_t& first, std::int32_t& last) {
     m_.begin(code::kTraceCycles);
-    const char state = m_.exchange();
-    if (state != '0') return state;
+    const CommandResult state = m_.exchange();
+    if (!state.ok()) return state;
     first = signExtend16(m_.takeHex(4));
     last = signExtend16(m_.takeHex(4));
     return state;
 }
 
-char TraceCommands::traceClock(char& selection, char rw) {
+CommandResult TraceCommands::traceClock(char& selection, char rw) {
     m_.begin(code::kTraceClock);
     if (!MonitorContext::reads(rw)) m_.put(selection);
-    const char state = m_.exchange();
-    if (state == '0' && MonitorContext::reads(rw)) selection = m_.take();
+    const CommandResult state = m_.exchange();
+    if (state.ok() && MonitorContext::reads(rw)) selection = m_.take();
     return state;
 }
 
-char TraceCommands::stop() {
+CommandResult TraceCommands::stop() {
     m_.begin(code::kTraceStop);
     return m_.exchange();
 }
 
-char TraceCommands::restart() {
+CommandResult TraceCommands::restart() {
     m_.begin(code::kTraceRestart);
-    const char state = m_.exchange();
-    if (state == '0') {
+    const CommandResult state = m_.exchange();
+    if (state.ok()) {
         m_.hooks.traceDiscarded();
         m_.hooks.raiseEvent(kEventRunStarted);
     }
     return state;
 }
 
-char TraceCommands::clear() {
+CommandResult TraceCommands::clear() {
     m_.begin(code::kTraceClear);
-    const char state = m_.exchange();
+    const CommandResult state = m_.exchange();
     m_.hooks.traceDiscarded();
     for (auto w : {MonitorState::TraceAvailable, MonitorState::FirstCycle, MonitorState::LastCycle,
                    MonitorState::TraceDisassemblable})
@@ -144,12 +144,12 @@ char TraceCommands::clear() {
     return state;
 }
 
-char TraceCommands::readCycles(std::int32_t first, std::int32_t count,
-                               std::span<TraceCycle> destination) {
+CommandResult TraceCommands::readCycles(std::int32_t first, std::int32_t count,
+                                        std::span<TraceCycle> destination) {
     if (count < 0 || count > kMaxTraceCyclesPerRead ||
         static_cast<std::size_t>(count) > destination.size()) {
         errorState().setError(kErrUndefinedMonitorData);
-        return kNoReply;
+        return CommandResult::noReply();
     }
     // Kind "A" monitors send address, data and status only.
     const std::uint8_t mask = m_.config.isKindA() ? (kOmitExtra1 | kOmitTime | kOmitExtra2) : 0;
@@ -165,9 +165,9 @@ char TraceCommands::readCycles(std::int32_t first, std::int32_t count,
         m_.putHex(static_cast<std::uint32_t>(count), 4);
         m_.putHex(mask, 2);
         m_.protocol.sendAction();
-        const char state = binary.receiveBinState();
-        if (state == kBinaryRefused) continue;
-        if (state != '0') return kNoReply;
+        const CommandResult state = binary.receiveBinState();
+        if (state == CommandResult::binaryRefused()) continue;
+        if (!state.ok()) return CommandResult::noReply();
         // Each byte column of the records has a checksum of its own.
         std::array<std::uint32_t, kMaxColumns> sums{};
         std::array<std::uint8_t, kMaxColumns> bytes{};
@@ -178,11 +178,11 @@ char TraceCommands::readCycles(std::int32_t first, std::int32_t count,
         for (std::size_t c = 0; c < columns; ++c) binary.receiveBinChecksum(sums[c], 2);
         const LinkState end = binary.receiveBinEnd();
         if (end == LinkState::Interrupted) continue;
-        if (end != LinkState::Ready) return kNoReply;
+        if (end != LinkState::Ready) return CommandResult::noReply();
         std::copy(cycles.begin(), cycles.end(), destination.begin());
-        return '0';
+        return kAnsweredOk;
     }
-    return kNoReply;
+    return CommandResult::noReply();
 }
 
 }  // namespace qel::core::monitor

@@ -40,17 +40,17 @@ class TraceCommands {
 public:
     explicit TraceCommands(MonitorContext& context) : m_(context) {}
 
-    char traceMode(TraceMode& mode, char rw);                   // "75"
-    char writeCondition(TraceWriteCondition& condition, char rw);  // "7D"
-    char cycles(std::int32_t& first, std::int32_t& last);      // "78"
-    char traceClock(char& selection, char rw);                 // "70"
-    char stop();                                               // "7A"
-    char restart();                                            // "7B"
-    char clear();                                              // "7C"
+    CommandResult traceMode(TraceMode& mode, char rw);                   // "75"
+    CommandResult writeCondition(TraceWriteCondition& condition, char rw);  // "7D"
+    CommandResult cycles(std::int32_t& first, std::int32_t& last);      // "78"
+    CommandResult traceClock(char& selection, char rw);                 // "70"
+    CommandResult stop();                                               // "7A"
+    CommandResult restart();                                            // "7B"
+    CommandResult clear();                                              // "7C"
     // "77": `count` cycles from `first` into the front of `destination`,
     // which is left as it was unless the result is '0'. A count above 128 or
     // above the destination's size fails with 16231 before anything is sent.
-    char readCycles(std::int32_t first, std::int32_t count, std::span<TraceCycle> destination);
+    CommandResult readCycles(std::int32_t first, std::int32_t count, std::span<TraceCycle> destination);
 
 private:
     MonitorContext& m_;

@@ -1,14 +1,30 @@
 // Conversions at the export boundary: caller pointers may be null.
 #pragma once
 
+#include "core/target/monitor/link/command_result.h"
 #include "core/target/monitor/link/link_state.h"
-#include "core/target/monitor/link/monitor_protocol.h"
 
 #include <cstdint>
 #include <optional>
 #include <span>
 
 namespace qel::core::monitor {
+
+// What the exported command functions have always returned beyond the
+// monitor's own state characters.
+inline constexpr char kNoReply = '{';
+inline constexpr char kBinaryRefused = '|';
+
+constexpr char exported(CommandResult result) {
+    switch (result.kind()) {
+    case CommandResult::Kind::Answered: return *result.state();
+    case CommandResult::Kind::BinaryRefused: return kBinaryRefused;
+    case CommandResult::Kind::NoState: return '\0';
+    case CommandResult::Kind::NoExchange: return '\1';
+    case CommandResult::Kind::NoReply: break;
+    }
+    return kNoReply;
+}
 
 // The link state as the frame primitives have always returned it.
 constexpr std::int32_t exported(LinkState state) {

@@ -17,7 +17,7 @@ void in3_send_command(std::uint16_t code) { protocol().sendCallersCommand(code);
 void in3_send_byte(char c) { protocol().sendByte(c); }
 void in3_send_hex(std::uint32_t value, std::int32_t digits) { protocol().sendHex(value, digits); }
 std::int32_t in3_send_action() { return exported(protocol().sendCallersAction()); }
-char in3_receive_state() { return protocol().receiveState(); }
+char in3_receive_state() { return exported(protocol().receiveState()); }
 char in3_receive_byte() { return protocol().receiveByte(); }
 std::uint32_t in3_receive_hex(std::int32_t digits) { return protocol().receiveHex(digits); }
 std::uint32_t in3_wait_msec(std::uint32_t milliseconds) { return protocol().waitMsec(milliseconds); }
@@ -35,7 +35,7 @@ std::int32_t in3_send_bin_checksum(std::uint32_t sum, std::int32_t digits) {
 std::int32_t in3_put_hex_data(std::uint32_t address, std::uint32_t count, const std::uint8_t* data) {
     return exported(binary().putHexData(address, count, data));
 }
-char in3_receive_bin_state() { return binary().receiveBinState(); }
+char in3_receive_bin_state() { return exported(binary().receiveBinState()); }
 std::uint8_t in3_receive_bin_byte(std::uint32_t* sum) { return binary().receiveBinByte(sum); }
 void in3_receive_bin_checksum(std::uint32_t sum, std::int32_t digits) {
     binary().receiveBinChecksum(sum, digits);

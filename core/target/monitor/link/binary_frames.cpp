@@ -167,26 +167,26 @@ std::optional<char> BinaryFrames::readBinaryChar() {
     return c;
 }
 
-char BinaryFrames::receiveBinState() {
-    const char state = readBinState();
+CommandResult BinaryFrames::receiveBinState() {
+    const CommandResult state = readBinState();
     // Only a frame that goes on with its data is still owed.
-    if (state != '0') protocol_.replyRead();
+    if (!state.ok()) protocol_.replyRead();
     return state;
 }
 
-char BinaryFrames::readBinState() {
+CommandResult BinaryFrames::readBinState() {
     auto& errors = errorState();
     checksumMismatch_ = false;
     // A command that did not go has no reply to wait for: the send's error stands.
-    if (!protocol_.nested() && protocol_.linkState() == LinkState::Failed) return kNoReply;
+    if (!protocol_.nested() && protocol_.linkState() == LinkState::Failed) return CommandResult::noReply();
     protocol_.startReplyDeadline();
     auto open = readBinaryChar();
     if (!open) {
         if (protocol_.linkState() == LinkState::Interrupted) {
             errors.setError(kErrSecondNak);
-            return kBinaryRefused;
+            return CommandResult::binaryRefused();
         }
-        return kNoReply;
+        return CommandResult::noReply();
     }
     if (*open != '(') {
         const char received = *open;
@@ -195,15 +195,15 @@ char BinaryFrames::readBinState() {
         errors.setText(1, std::string_view(&received, 1));
         errors.setError(kErrFrameMark);
         protocol_.setLinkState(LinkState::Failed);
-        return kNoReply;
+        return CommandResult::noReply();
     }
     const auto state = readBinaryChar();
     if (!state) {
         if (protocol_.linkState() == LinkState::Interrupted) {
             errors.setError(kErrSecondNak);
-            return kBinaryRefused;
+            return CommandResult::binaryRefused();
         }
-        return kNoReply;
+        return CommandResult::noReply();
     }
     if (*state != '0') {
         // A refusal carries no data we understand: drop it up to its end,
@@ -220,7 +220,7 @@ char BinaryFrames::readBinState() {
                 protocol_.replyInDoubt();
                 errors.setError(kErrUndefinedMonitorData);
                 protocol_.setLinkState(LinkState::Failed);
-                return kNoReply;
+                return CommandResult::noReply();
             }
         }
         protocol_.state()[MonitorState::CommandInProgress] = 0;

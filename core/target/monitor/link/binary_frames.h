@@ -45,7 +45,7 @@ public:
     // One download record: h6 address, h4 count ("0000" for 65536), the
     // escaped data and a two-digit checksum over the data.
     LinkState putHexData(std::uint32_t address, std::uint32_t count, const std::uint8_t* data);
-    char receiveBinState();
+    CommandResult receiveBinState();
     std::uint8_t receiveBinByte(std::uint32_t* sum);
     // A mismatch makes the end mark report LinkState::Interrupted.
     void receiveBinChecksum(std::uint32_t sum, int digits);
@@ -60,7 +60,7 @@ public:
 
 private:
     // The reply's state character and its end mark, as read.
-    char readBinState();
+    CommandResult readBinState();
     LinkState readBinEnd();
     void appendControl(char c);
     void appendData(char c);

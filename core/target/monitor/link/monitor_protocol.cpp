@@ -467,18 +467,18 @@ ReplyRead MonitorProtocol::readReply() {
     return ReplyRead::Complete;
 }
 
-char MonitorProtocol::mapState(char state) {
-    if (isQuietState(state)) return state;
+CommandResult MonitorProtocol::mapState(char state) {
+    if (isQuietState(state)) return CommandResult::answered(state);
     if (const auto error = errorForState(state)) {
         errorState().setError(*error);
-        return state;
+        return CommandResult::answered(state);
     }
     errorState().setError(kErrUndefinedMonitorData);
-    return kNoReply;
+    return CommandResult::noReply();
 }
 
-char MonitorProtocol::receiveState() {
-    if (refusedAsNested()) return kNoReply;
+CommandResult MonitorProtocol::receiveState() {
+    if (refusedAsNested()) return CommandResult::noReply();
     // For this call only, as sendAction's.
     const win::TargetTurn turn;
     // However this ends, nothing is owed any more.
@@ -486,7 +486,7 @@ char MonitorProtocol::receiveState() {
         MonitorProtocol& protocol;
         ~ReadEnd() { protocol.replyRead(); }
     } const end{*this};
-    if (linkState_ != LinkState::Ready) return kNoReply;
+    if (linkState_ != LinkState::Ready) return CommandResult::noReply();
     ReplyRead outcome;
     if (replyPending_) {
         replyPending_ = false;
@@ -510,7 +510,7 @@ char MonitorProtocol::receiveState() {
             if (outcome == ReplyRead::SendAgain) {
                 reply_.clear();
                 replyPosition_ = 0;
-                return kBinaryRefused;
+                return CommandResult::binaryRefused();
             }
         }
     }
@@ -519,7 +519,7 @@ char MonitorProtocol::receiveState() {
         reply_.clear();
         replyPosition_ = 0;
         linkState_ = LinkState::Failed;
-        return kNoReply;
+        return CommandResult::noReply();
     }
     linkState_ = LinkState::Ready;
     replyPosition_ = 1;
@@ -527,7 +527,7 @@ char MonitorProtocol::receiveState() {
     // that proves the link in step expects back.
     if (command() == "00" && reply_.state() == '0')
         step_.knowConfiguration("(" + std::string(1, reply_.state()) + std::string(reply_.data()) + ")");
-    const char mapped = mapState(reply_.state());
+    const CommandResult mapped = mapState(reply_.state());
     state_[MonitorState::CommandInProgress] = 0;
     return mapped;
 }

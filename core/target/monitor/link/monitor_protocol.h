@@ -30,6 +30,7 @@
 // take its reply, so it is refused and sends nothing (refusedAsNotOwner).
 #pragma once
 
+#include "core/target/monitor/link/command_result.h"
 #include "core/target/monitor/link/link_state.h"
 #include "core/target/monitor/link/link_step.h"
 #include "core/target/monitor/link/monitor_link.h"
@@ -47,10 +48,6 @@
 #include <string_view>
 
 namespace qel::core::monitor {
-
-// Result characters of the command functions beyond the monitor's own states.
-inline constexpr char kNoReply = '{';
-inline constexpr char kBinaryRefused = '|';
 
 inline constexpr std::uint32_t kErrFrameMark = 16315;   // wrong opening or closing mark
 inline constexpr std::uint32_t kErrSecondNak = 16316;   // "!" twice
@@ -96,7 +93,7 @@ public:
     // The link state after sending; none when nothing was sent, the link
     // having failed before or the caller not being allowed to use it.
     std::optional<LinkState> sendAction();
-    char receiveState();
+    CommandResult receiveState();
     char receiveByte();
     std::uint32_t receiveHex(int digits);
     std::uint32_t waitMsec(std::uint32_t milliseconds);
@@ -155,8 +152,8 @@ public:
     ReplyRead readReplyOnce();
     const ReplyBuffer& reply() const { return reply_; }
     MonitorState& state() { return state_; }
-    // Maps a reply's state character to its error; unknown ones become kNoReply.
-    static char mapState(char state);
+    // Maps a reply's state character to its error; an unknown one is no reply.
+    static CommandResult mapState(char state);
 
     // The command begun, or the frame going out now, is answered to the
     // delivery under way, which owes that reply, and keeps the turn, from
@@ -178,7 +175,7 @@ public:
     // none, another command has replaced its own since (the core's, another
     // caller's), or it began it in a delivery that has since returned to its
     // loop, or before it said it had ended. Sent, that command would go again
-    // and its reply be read as the caller's. The link then answers kNoReply
+    // and its reply be read as the caller's. The link then answers no reply
     // until the next command starts, and a reply still owed in it is dropped
     // now, so that the next command reads its own. False for a caller that
     // is refused anyway (a handler below the caller, a failed link).
