@@ -98,14 +98,15 @@ void GreyedByWork::windowCommandChosen(QAction& action, const std::optional<Kept
         if (refuse_) refuse_();
         return;
     }
+    // Given while a client's brief call holds the target, so from under its
+    // pump: carried out on its window once the call has returned, by what
+    // it is (the item may have gone with its menu), whatever it does; a box
+    // it opened here would hold the call until the person answered. A
+    // window closed meanwhile takes it along.
+    if (kept && briefWorkHolds() && wait_ && wait_([this, command = *kept] { runKept(command); })) return;
     const std::uint64_t keptBefore = win::keptFromTargetCount();
     action.trigger();
-    if (win::keptFromTargetCount() == keptBefore) return;
-    // Kept from the target by a client's brief call alone: given again on
-    // its window once the call has returned, by what it is (the item may
-    // have gone with its menu); a window closed meanwhile takes it along.
-    if (kept && briefWorkHolds() && wait_ && wait_([this, command = *kept] { runKept(command); })) return;
-    if (refuse_) refuse_();
+    if (win::keptFromTargetCount() != keptBefore && refuse_) refuse_();
 }
 
 void GreyedByWork::runKept(const KeptWindowCommand& command) {
