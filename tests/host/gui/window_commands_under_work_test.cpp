@@ -665,6 +665,56 @@ private slots:
         QCOMPARE(startup->ExitInstance(), 0);
     }
 
+    // Two commands that open boxes, given one after the other under one
+    // read: the second's box comes once the first's is answered, never
+    // over it, as the second click would have met the first box a moment
+    // later. Each is answered with Escape once the client has its answer.
+    void theSecondOfTwoBoxesGivenUnderOneReadComesOnceTheFirstIsAnswered() {
+        using namespace window_commands_under_work;
+        InFront shown;
+        QVERIFY2(startedWithWindowInFront(shown, {}, QStringLiteral("Help"), {}), shown.why.c_str());
+        CMainFrame& frame = *shown.frame;
+        const Met met(desktop_);
+        std::atomic<bool> readOver{false};
+        QString failure;
+        QStringList titles;
+        QStringList items;
+        QPointer<QWidget> box;
+        QTimer person;
+        QObject::connect(&person, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal->isVisible() && modal != box) {
+                if (box && failure.isEmpty())
+                    failure = QStringLiteral("the box \"%1\" came up over \"%2\"")
+                                  .arg(modal->windowTitle(), box->windowTitle());
+                box = modal;
+                titles << modal->windowTitle();
+                return;
+            }
+            if (box && box == modal && readOver) QTest::keyClick(box.data(), Qt::Key_Escape);
+        });
+        person.start(20);
+        const QString never = duringAClientsRead(
+            desktop_, *shown.startup,
+            [&] {
+                giveCommand(frame, *shown.opened, nullptr, QStringLiteral("Help"), QStringLiteral("About..."), items,
+                            failure);
+                giveCommand(frame, *shown.opened, nullptr, QStringLiteral("Environment"),
+                            QStringLiteral("Customize..."), items, failure);
+            },
+            {}, &readOver,
+            [&] { return !failure.isEmpty() || (titles.size() == 2 && !QApplication::activeModalWidget()); },
+            "both boxes to come up after the client's read, one after the other, and to close on Escape");
+        person.stop();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY2(never.isEmpty(), qPrintable(never));
+        QCOMPARE(titles, QStringList({QStringLiteral("Version"), QStringLiteral("Customize")}));
+        QCOMPARE(met.beeps(), std::size_t(0));
+        QCOMPARE(met.boxes(), std::size_t(0));
+        QCOMPARE(frame.statusBar()->currentMessage(), QString());
+        QCOMPARE(shown.startup->ExitInstance(), 0);
+    }
+
     // The script window's command line: the person selects what was typed,
     // right-clicks and chooses Delete from the edit menu; the text goes,
     // at rest as under a client's read, with no answer, beep or box.
