@@ -14,12 +14,15 @@
 // menu's) opens it once the read is over, and the read is answered with
 // the box up.
 #include "host/frame/app/core_functions.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/mainframe/main_frame.h"
 #include "host/frame/mainframe/status_panes.h"
 #include "host/datawin/memory/memwin_core_view.h"
+#include "host/frame/shortcuts/shortcut_keys.h"
 #include "host/frame/views/vqb_core_wnd.h"
 #include "host/srcwin/scr_wnd.h"
+#include "host/srcwin/source_view_commands.h"
 #include "platform/window/target_turn.h"
 #include "tests/host/gui/client_call.h"
 #include "tests/host/gui/person_gestures.h"
@@ -67,6 +70,8 @@ constexpr auto kReadsAnsweredWithin = std::chrono::seconds(60);
 enum class Control { RecentDownload, MemoryRefreshButton, MemoryOptionRefresh, DumpRefreshButton };
 // The menu column's name for the window's context menu.
 const QString kContextMenu = QStringLiteral("context");
+// The menu column's name for a key the person bound to the command.
+const QString kByKey = QStringLiteral("key");
 // What a person sees a control do.
 // NotRefused: carried out with no answer, what it shows being the target
 // module's own.
@@ -170,14 +175,18 @@ QMenu* contextMenuOf(CVqbCoreWnd& window) {
 }
 
 // Gives command `item` as a person does: a click on `button`, the window's
-// tool bar button, when there is one; else a click on the item of `menu`,
-// a main menu's title or kContextMenu for the window's own, whose items
-// are written to `items` as shown. What kept it from being given goes to
-// `failure`.
+// tool bar button, when there is one; `key` pressed for kByKey; else a
+// click on the item of `menu`, a main menu's title or kContextMenu for the
+// window's own, whose items are written to `items` as shown. What kept it
+// from being given goes to `failure`.
 void giveCommand(CMainFrame& frame, CVqbCoreWnd& window, QToolButton* button, const QString& menu,
-                 const QString& item, QStringList& items, QString& failure) {
+                 const QString& item, QStringList& items, QString& failure, int key = 0) {
     if (button) {
         QTest::mouseClick(button, Qt::LeftButton);
+        return;
+    }
+    if (menu == kByKey) {
+        QTest::keyClick(&frame, Qt::Key(key));
         return;
     }
     QMenu* popup = menu == kContextMenu ? contextMenuOf(window) : barMenu(frame, menu);
@@ -555,6 +564,8 @@ private slots:
     void aBoxOfACommandUnderAClientsReadComesAfterTheRead_data() {
         using namespace window_commands_under_work;
         QTest::addColumn<QString>("window");
+        // A main menu's title, kContextMenu for the window's own, kByKey for
+        // a key the person bound to the command, none for its tool bar.
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("title");
@@ -563,33 +574,39 @@ private slots:
         QTest::addColumn<int>("answer");
         // The answer steps the target: the program counter moves on.
         QTest::addColumn<bool>("steps");
+        // The key bound, and the command it gives, for kByKey.
+        QTest::addColumn<int>("key");
+        QTest::addColumn<std::uint32_t>("command");
         const int escape = Qt::Key_Escape;
         const int enter = Qt::Key_Return;
-        QTest::addRow("File > Load Module...")
-            << "" << "File" << "Load Module..." << "Download" << "" << escape << false;
-        QTest::addRow("File > Memory Image...")
-            << "" << "File" << "Memory Image..." << "Download (Memory Image)" << "" << escape << false;
-        QTest::addRow("File > Symbol...")
-            << "" << "File" << "Symbol..." << "Download (Symbol)" << "" << escape << false;
-        QTest::addRow("File > Save Disasm...")
-            << "" << "File" << "Save Disasm..." << "Save Disasm" << "" << escape << false;
-        QTest::addRow("Debug > Go Option...") << "" << "Debug" << "Go Option..." << "Go" << "" << escape << false;
-        QTest::addRow("Debug > Step Option..., Return")
-            << "" << "Debug" << "Step Option..." << "Step" << "2" << enter << true;
-        QTest::addRow("Debug > Over Option...") << "" << "Debug" << "Over Option..." << "Over" << "" << escape << false;
-        QTest::addRow("Debug > Scope...") << "" << "Debug" << "Scope..." << "Scope" << "" << escape << false;
-        QTest::addRow("Environment > Start Up...")
-            << "" << "Environment" << "Start Up..." << "Startup" << "" << escape << false;
-        QTest::addRow("Environment > Customize...")
-            << "" << "Environment" << "Customize..." << "Customize" << "" << escape << false;
-        QTest::addRow("Help > About..., Return") << "" << "Help" << "About..." << "Version" << "" << enter << false;
-        QTest::addRow("ASM Watch, Add button") << "ASM Watch Window" << "" << "Add" << "Add " << "" << escape << false;
-        QTest::addRow("C Watch, context menu > Font...")
-            << "C Watch Window" << kContextMenu << "Font..." << "Select Font" << "" << escape << false;
-        QTest::addRow("ASM Watch, context menu > Font...")
-            << "ASM Watch Window" << kContextMenu << "Font..." << "Select Font" << "" << escape << false;
-        QTest::addRow("Source, context menu > Line Assemble...")
-            << "Source Window" << kContextMenu << "Line Assemble..." << "Line assemble" << "" << escape << false;
+        const auto row = [](const char* name, const char* window, const QString& menu, const char* item,
+                            const char* title, const char* typed, int answer, bool steps, int key = 0,
+                            std::uint32_t command = 0) {
+            QTest::addRow("%s", name) << QString(window) << menu << QString(item) << QString(title) << QString(typed)
+                                      << answer << steps << key << command;
+        };
+        row("File > Load Module...", "", "File", "Load Module...", "Download", "", escape, false);
+        row("File > Memory Image...", "", "File", "Memory Image...", "Download (Memory Image)", "", escape, false);
+        row("File > Symbol...", "", "File", "Symbol...", "Download (Symbol)", "", escape, false);
+        row("File > Save Disasm...", "", "File", "Save Disasm...", "Save Disasm", "", escape, false);
+        row("Debug > Go Option...", "", "Debug", "Go Option...", "Go", "", escape, false);
+        row("Debug > Step Option..., Return", "", "Debug", "Step Option...", "Step", "2", enter, true);
+        row("Debug > Over Option...", "", "Debug", "Over Option...", "Over", "", escape, false);
+        row("Debug > Scope...", "", "Debug", "Scope...", "Scope", "", escape, false);
+        row("Environment > Start Up...", "", "Environment", "Start Up...", "Startup", "", escape, false);
+        row("Environment > Customize...", "", "Environment", "Customize...", "Customize", "", escape, false);
+        row("Help > About..., Return", "", "Help", "About...", "Version", "", enter, false);
+        row("ASM Watch, Add button", "ASM Watch Window", "", "Add", "Add ", "", escape, false);
+        row("C Watch, context menu > Font...", "C Watch Window", kContextMenu, "Font...",
+            "Select Font", "", escape, false);
+        row("ASM Watch, context menu > Font...", "ASM Watch Window", kContextMenu, "Font...",
+            "Select Font", "", escape, false);
+        row("Source, context menu > Line Assemble...", "Source Window", kContextMenu, "Line Assemble...",
+            "Line assemble", "", escape, false);
+        row("Environment > Customize... by its key", "", kByKey, "", "Customize", "", escape, false, Qt::Key_F7,
+            kCmdEnvCustomize);
+        row("Source, Line Assemble... by its key", "Source Window", kByKey, "", "Line assemble", "", escape, false,
+            Qt::Key_F7, srcwin::cmd::kLineAssemble);
     }
     void aBoxOfACommandUnderAClientsReadComesAfterTheRead() {
         using namespace window_commands_under_work;
@@ -600,10 +617,20 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, answer);
         QFETCH(bool, steps);
+        QFETCH(int, key);
+        QFETCH(std::uint32_t, command);
         InFront shown;
         QVERIFY2(startedWithWindowInFront(shown, window, menu, item), shown.why.c_str());
         auto& startup = shown.startup;
         CMainFrame& frame = *shown.frame;
+        if (menu == kByKey) {
+            // Bound as on the Shortcut Key page: a function key's virtual
+            // key counts on from F1's.
+            const auto virtualKey = std::uint16_t(0x70 + (key - Qt::Key_F1));
+            ShortcutKeys& keys = vqbApp().Shortcuts();
+            keys.table()[virtualKey] = CAccelData(std::uint16_t(command), 128, virtualKey, 0, 0x003F0000);
+            keys.BuildAccelTable();
+        }
         std::uint32_t pcBefore = 0;
         QCOMPARE(coreFunctions().IN1_Get_PC(&pcBefore), 1);
         const Met met(desktop_);
@@ -645,7 +672,7 @@ private slots:
         person.start(20);
         const QString never = duringAClientsRead(
             desktop_, *startup,
-            [&] { giveCommand(frame, *shown.opened, shown.button, menu, item, items, failure); },
+            [&] { giveCommand(frame, *shown.opened, shown.button, menu, item, items, failure, key); },
             {}, &readOver,
             [&] { return !failure.isEmpty() || (answered && !box && !QApplication::activeModalWidget()); },
             "the command's box to come up after the client's read and to close on its answer");
