@@ -2,7 +2,8 @@
 // kept until the call has returned to the loop that delivered it, never run
 // from under its pump, then given in the order given, one after another;
 // one that meets the work an earlier one started is given at once, for that
-// work to answer; a call that keeps the target past the bound has them
+// work to answer; one after a command that opened a box waits for the
+// box's answer; a call that keeps the target past the bound has them
 // refused, and they never run.
 #include "host/frame/mainframe/commands_after_brief_work.h"
 #include "host/frame/mainframe/brief_target_work.h"
@@ -12,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -89,6 +93,39 @@ TEST_F(CommandsAfterBriefWorkTest, OneThatMeetsTheWorkOfTheOneBeforeIsGivenForTh
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return given.size() == 2; }, kWithinMs)) << given.size() << " ran";
     EXPECT_EQ(given, (std::vector<std::string>{"step", "during the step"}));
+}
+
+TEST_F(CommandsAfterBriefWorkTest, OneAfterACommandThatOpensABoxWaitsForTheBoxsAnswerAndIsNotRefused) {
+    int refusals = 0;
+    constexpr auto kBound = 50ms;
+    CommandsAfterBriefWork after(kBound, [&] { ++refusals; });
+    std::vector<std::string> given;
+    std::vector<std::string> whileUp;
+    briefCall([&] {
+        ASSERT_TRUE(after.wait([&] {
+            QDialog box;
+            given.push_back("box");
+            // Answered once it has been up well past the bound: what ran
+            // from under its loop meanwhile, and any refusal, has come.
+            QElapsedTimer up;
+            QTimer person;
+            QObject::connect(&person, &QTimer::timeout, [&] {
+                if (!box.isVisible()) return;
+                if (!up.isValid()) up.start();
+                if (!up.hasExpired(std::chrono::milliseconds(kBound * 6).count())) return;
+                whileUp = given;
+                box.reject();
+            });
+            person.start(10);
+            box.exec();
+        }));
+        ASSERT_TRUE(after.wait([&] { given.push_back("second"); }));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return given.size() == 2 || refusals != 0; }, kWithinMs))
+        << given.size() << " of the 2 commands ran";
+    EXPECT_EQ(whileUp, (std::vector<std::string>{"box"}));
+    EXPECT_EQ(given, (std::vector<std::string>{"box", "second"}));
+    EXPECT_EQ(refusals, 0);
 }
 
 TEST_F(CommandsAfterBriefWorkTest, ACallPastTheBoundHasThemRefusedAndNeverRun) {

@@ -2,6 +2,8 @@
 
 #include "host/frame/mainframe/brief_target_work.h"
 
+#include <QApplication>
+
 #include <algorithm>
 #include <utility>
 
@@ -52,8 +54,17 @@ bool CommandsAfterBriefWork::wait(std::function<void()> command) {
     return true;
 }
 
+bool CommandsAfterBriefWork::boxOfOneBeforeUp() const { return running_ > 0 && QApplication::activeModalWidget(); }
+
 void CommandsAfterBriefWork::runAtRest() {
     if (waiting_.empty()) return;
+    // The one before has opened a box, whose loop delivers this look: the
+    // rest wait for the person's answer, as a click given a moment later
+    // would have met the box. The bound counts from the answer.
+    if (boxOfOneBeforeUp()) {
+        bound_.start();
+        return;
+    }
     // Other work holds the target (what the command before started): the
     // next is given now, and that work answers it as a command given
     // during it; it refuses what needs the target.
@@ -69,11 +80,17 @@ void CommandsAfterBriefWork::runAtRest() {
     } else {
         bound_.start();
     }
+    ++running_;
     command();
+    --running_;
 }
 
 void CommandsAfterBriefWork::refuseWaiting() {
     if (waiting_.empty()) return;
+    if (boxOfOneBeforeUp()) {
+        bound_.start();
+        return;
+    }
     waiting_.clear();
     again_.stop();
     if (refuse_) refuse_();

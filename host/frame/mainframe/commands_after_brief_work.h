@@ -11,6 +11,8 @@
 // Step while the first still steps) is given at once and answered as any
 // command given during that work, and one the target's state refuses (a
 // Step after a Go) is answered so: nothing is dropped, nothing runs twice.
+// One that comes while the box an earlier one opened is up waits for the
+// person's answer to it, as a click a moment later would have met the box.
 // A call that keeps the target past the bound (a link gone quiet) has the
 // waiting commands refused with that reason.
 #pragma once
@@ -60,9 +62,13 @@ public:
 private:
     void runAtRest();
     void refuseWaiting();
+    // True while a box that a command run here opened is up.
+    bool boxOfOneBeforeUp() const;
 
     std::function<void()> refuse_;
     std::deque<std::function<void()>> waiting_;
+    // How many commands run here are under way, one inside another.
+    int running_ = 0;
     // The delivery depth the call was delivered at: at rest there, with the
     // turn free, it has returned.
     int restDepth_ = 0;

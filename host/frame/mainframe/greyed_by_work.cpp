@@ -98,14 +98,16 @@ void GreyedByWork::windowCommandChosen(QAction& action, const std::optional<Kept
         if (refuse_) refuse_();
         return;
     }
+    // Given while a client's brief call holds the target, so from under its
+    // pump: carried out on its window once the call has returned, by what
+    // it is (the item may have gone with its menu), whatever it does; a box
+    // it opened here would hold the call until the person answered. A
+    // window closed meanwhile takes it along.
+    if (kept && kept->runnable() && briefWorkHolds() && wait_ && wait_([this, command = *kept] { runKept(command); }))
+        return;
     const std::uint64_t keptBefore = win::keptFromTargetCount();
     action.trigger();
-    if (win::keptFromTargetCount() == keptBefore) return;
-    // Kept from the target by a client's brief call alone: given again on
-    // its window once the call has returned, by what it is (the item may
-    // have gone with its menu); a window closed meanwhile takes it along.
-    if (kept && briefWorkHolds() && wait_ && wait_([this, command = *kept] { runKept(command); })) return;
-    if (refuse_) refuse_();
+    if (win::keptFromTargetCount() != keptBefore && refuse_) refuse_();
 }
 
 void GreyedByWork::runKept(const KeptWindowCommand& command) {
@@ -159,7 +161,7 @@ bool GreyedByWork::releaseOn(QToolButton& button, const QMouseEvent& release) {
     QAction* action = button.defaultAction();
     if (!action) return true;
     if (const auto id = idOf_(*action)) chosen(*id);
-    else windowCommandChosen(*action, KeptWindowCommand::of(button, action->data().toUInt()));
+    else windowCommandChosen(*action, KeptWindowCommand::of(button, action->data().toUInt(), action));
     return true;
 }
 
@@ -176,7 +178,7 @@ bool GreyedByWork::choose(QMenu& menu, QAction* item) {
     }
     if (!windowCommandUnderWork(item)) return false;
     // Known before the menus close: a context menu goes as it closes.
-    const auto kept = KeptWindowCommand::of(menu, item->data().toUInt());
+    const auto kept = KeptWindowCommand::of(menu, item->data().toUInt(), item);
     closeMenus();
     windowCommandChosen(*item, kept);
     return true;

@@ -20,9 +20,10 @@
 // refused, a read put off) gets the running-target answer; one greyed by
 // the work alone (usable when the window last set it with no work holding
 // the target) gets that answer at once. A button pressed under work and
-// released after it gives its command as usual. One that a client's brief
-// call alone kept from the target waits with the frame's commands and is
-// given again on its window once the call has returned.
+// released after it gives its command as usual. One given while a
+// client's brief call holds the target waits with the frame's commands and
+// is given on its window once the call has returned: what it does, a box
+// above all, never runs from under the call's pump.
 #pragma once
 
 #include "host/frame/mainframe/kept_window_command.h"

@@ -7,6 +7,8 @@
 #include <QMetaMethod>
 #include <QMetaObject>
 
+#include <utility>
+
 namespace qel::host {
 
 namespace {
@@ -39,11 +41,21 @@ QMdiSubWindow* windowInFront(const QWidget& control) {
 
 }  // namespace
 
-std::optional<KeptWindowCommand> KeptWindowCommand::of(const QWidget& control, std::uint32_t id) {
+// The object of `window` that takes its commands by id, and how.
+std::optional<std::pair<QObject*, QMetaMethod>> takerIn(QWidget& window) {
+    QList<QObject*> takers{&window};
+    takers += window.findChildren<QObject*>();
+    for (QObject* taker : takers)
+        if (const auto command = commandOf(*taker)) return std::pair{taker, *command};
+    return std::nullopt;
+}
+
+std::optional<KeptWindowCommand> KeptWindowCommand::of(const QWidget& control, std::uint32_t id, QAction* item) {
     QMdiSubWindow* window = windowAbove(&control);
     if (!window && qobject_cast<const QMenu*>(&control)) window = windowInFront(control);
     if (!window) return std::nullopt;
     KeptWindowCommand kept(*window, id);
+    kept.item_ = item;
     // A view's context menu gives its commands to that view, of the
     // window's views.
     for (QWidget* above = control.parentWidget(); above && above != window; above = above->parentWidget())
@@ -54,16 +66,20 @@ std::optional<KeptWindowCommand> KeptWindowCommand::of(const QWidget& control, s
     return kept;
 }
 
+bool KeptWindowCommand::runnable() const {
+    QWidget* window = window_.data();
+    return window && (view_ || item_ || takerIn(*window));
+}
+
 bool KeptWindowCommand::run() const {
     QWidget* window = window_.data();
     if (!window) return false;
     if (view_) return commandOf(*view_)->invoke(view_.data(), Qt::DirectConnection, Q_ARG(std::uint32_t, id_));
-    QList<QObject*> takers{window};
-    takers += window->findChildren<QObject*>();
-    for (QObject* taker : takers)
-        if (const auto command = commandOf(*taker))
-            return command->invoke(taker, Qt::DirectConnection, Q_ARG(std::uint32_t, id_));
-    return false;
+    if (const auto taker = takerIn(*window))
+        return taker->second.invoke(taker->first, Qt::DirectConnection, Q_ARG(std::uint32_t, id_));
+    if (!item_ || !item_->isEnabled()) return false;
+    item_->trigger();
+    return true;
 }
 
 }  // namespace qel::host

@@ -412,18 +412,22 @@ void CMainFrame::updateCommands() {
 }
 
 void CMainFrame::runCommand(std::uint32_t id) {
-    // Weighed as under work while a client's brief call holds the target,
-    // though the look shows the target's own state: what needs the target
-    // is answered, what does not goes ahead (a Stop of a running target is
-    // given to the call, and sent as it ends). A Stop goes by the target's
-    // own state: it stops a running target whatever holds it.
+    // Given while a client's brief call holds the target, so delivered by
+    // that call's pump: it waits for the call's end, as the look it was
+    // given by promised, whatever it does. Run here it would cut into the
+    // call's exchange, and a box it opened would hold the call, and the
+    // client, until the person answered. A Stop goes by the target's own
+    // state (a Stop of a running target is given to the call, and sent as
+    // it ends); an Exit's close waits for the pump's return by itself.
+    if (id != kCmdStop && id != kCmdExit && briefWorkHolds() && router_.enabled(id) &&
+        afterBrief_.wait([this, id] { runCommand(id); }))
+        return;
+    // Weighed as under work while other work holds the target, though the
+    // look may show the target's own state: what needs the target is
+    // answered, what does not goes ahead.
     weighingPersonsCommand = id != kCmdStop;
     const bool usable = router_.enabled(id);
     weighingPersonsCommand = false;
-    // Kept from the target by the call alone: it waits for the call's end,
-    // as the look it was given by promised.
-    if (!usable && briefWorkHolds() && router_.enabled(id) && afterBrief_.wait([this, id] { runCommand(id); }))
-        return;
     if (!usable || !router_.run(id)) refuseCommand(id);
 }
 

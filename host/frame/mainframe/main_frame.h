@@ -44,6 +44,7 @@ class QMdiSubWindow;
 class QMenu;
 class QShortcut;
 class QToolBar;
+class CVqbCoreWnd;
 
 namespace qel::host {
 
@@ -214,6 +215,9 @@ private:
     void carryOutClose();
     void loadToolBar();
     void useAccelTable(const AccelTable* table);
+    // A key of the table that gives `id`, a command of `window`'s own menu,
+    // as its item does.
+    void runWindowsKey(CVqbCoreWnd& window, std::uint32_t id);
     void showPanes();
     FrameEventPort eventPort();
     RunPollerPort pollerPort();

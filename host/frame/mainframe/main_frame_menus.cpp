@@ -10,6 +10,7 @@
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/lists/command_list_dialog.h"
 #include "host/frame/lists/custom_commands.h"
+#include "host/frame/mainframe/brief_target_work.h"
 #include "host/frame/mainframe/main_frame_support.h"
 #include "host/frame/mainframe/menu_text_helpers.h"
 #include "host/frame/mainframe/window_menu.h"
@@ -27,6 +28,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QShortcut>
 #include <QToolBar>
 
@@ -267,13 +269,23 @@ void CMainFrame::useAccelTable(const AccelTable* table) {
             // item does (greyed, or kept from the target).
             auto* child = qobject_cast<CVqbCoreWnd*>(mdi_->activeSubWindow());
             if (!child) return;
-            const std::uint64_t keptBefore = win::keptFromTargetCount();
-            const bool ran = child->RunMenuCommand(id);
-            if (CommandsFollowWork::workHolds() && (!ran || win::keptFromTargetCount() != keptBefore))
-                refuseCommand();
+            // Given while a client's brief call holds the target, so from
+            // under its pump: carried out on the window it was given to once
+            // the call has returned, as the item's click is.
+            if (briefWorkHolds() && afterBrief_.wait([this, window = QPointer<CVqbCoreWnd>(child), id] {
+                    if (window) runWindowsKey(*window, id);
+                }))
+                return;
+            runWindowsKey(*child, id);
         });
         shortcuts_.push_back(shortcut);
     }
+}
+
+void CMainFrame::runWindowsKey(CVqbCoreWnd& window, std::uint32_t id) {
+    const std::uint64_t keptBefore = win::keptFromTargetCount();
+    const bool ran = window.RunMenuCommand(id);
+    if (CommandsFollowWork::workHolds() && (!ran || win::keptFromTargetCount() != keptBefore)) refuseCommand();
 }
 
 // Built whatever the target does: an item left out under work would move

@@ -9,14 +9,20 @@
 // over; the data windows' commands, kept from the target by the read,
 // wait the same way and are carried out on their window after it (the
 // target stands still: the running-target answer would be untrue); nothing else
-// opens (no question to exit) and the target is left where it was.
+// opens (no question to exit) and the target is left where it was. A
+// command that opens a box (a main menu's, a window's button or context
+// menu's) opens it once the read is over, and the read is answered with
+// the box up.
 #include "host/frame/app/core_functions.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/mainframe/main_frame.h"
 #include "host/frame/mainframe/status_panes.h"
 #include "host/datawin/memory/memwin_core_view.h"
+#include "host/frame/shortcuts/shortcut_keys.h"
 #include "host/frame/views/vqb_core_wnd.h"
 #include "host/srcwin/scr_wnd.h"
+#include "host/srcwin/source_view_commands.h"
 #include "platform/window/target_turn.h"
 #include "tests/host/gui/client_call.h"
 #include "tests/host/gui/person_gestures.h"
@@ -64,14 +70,16 @@ constexpr auto kReadsAnsweredWithin = std::chrono::seconds(60);
 enum class Control { RecentDownload, MemoryRefreshButton, MemoryOptionRefresh, DumpRefreshButton };
 // The menu column's name for the window's context menu.
 const QString kContextMenu = QStringLiteral("context");
+// The menu column's name for a key the person bound to the command.
+const QString kByKey = QStringLiteral("key");
 // What a person sees a control do.
 // NotRefused: carried out with no answer, what it shows being the target
 // module's own.
 // What a window's command that waited for the read shows after it.
-enum class Then { NewBytesShown, BoxAfterTheRead, WindowClosed };
+enum class Then { NewBytesShown, WindowClosed };
 // What the client writes where the memory window shows.
 constexpr int kByteTheClientWrites = 0x5a;
-enum class Shows { Refusal, Box, OutputEmptied, StatusBarHidden, ProgramInFront, NotRefused };
+enum class Shows { Refusal, OutputEmptied, StatusBarHidden, ProgramInFront, NotRefused };
 
 QString plainText(QString text) { return text.remove(QLatin1Char('&')); }
 
@@ -166,15 +174,51 @@ QMenu* contextMenuOf(CVqbCoreWnd& window) {
     return popup && popup->isVisible() ? popup : nullptr;
 }
 
+// Gives command `item` as a person does: a click on `button`, the window's
+// tool bar button, when there is one; `key` pressed for kByKey; else a
+// click on the item of `menu`, a main menu's title or kContextMenu for the
+// window's own, whose items are written to `items` as shown. What kept it
+// from being given goes to `failure`.
+void giveCommand(CMainFrame& frame, CVqbCoreWnd& window, QToolButton* button, const QString& menu,
+                 const QString& item, QStringList& items, QString& failure, int key = 0) {
+    if (button) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        return;
+    }
+    if (menu == kByKey) {
+        QTest::keyClick(&frame, Qt::Key(key));
+        return;
+    }
+    QMenu* popup = menu == kContextMenu ? contextMenuOf(window) : barMenu(frame, menu);
+    if (!popup) {
+        failure = QStringLiteral("the menu bar has no %1").arg(menu);
+        return;
+    }
+    if (menu != kContextMenu) popup->popup(frame.mapToGlobal(QPoint(10, 10)));
+    for (QAction* each : popup->actions())
+        items << (each->isSeparator() ? QStringLiteral("-")
+                                      : plainText(each->text()) + (each->isEnabled() ? "" : " (greyed)"));
+    if (QAction* chosen = itemOf(*popup, item)) {
+        clickItem(*popup, *chosen);
+        return;
+    }
+    failure = QStringLiteral("the menu shows no item \"%1\": %2").arg(item, items.join(" | "));
+    popup->close();
+}
+
 // The bytes a client writes before its reads, each a Put_Mem's parameters.
 using ClientWrites = std::vector<QJsonArray>;
 
 // Runs `person` once, from inside an automation client's read that waits
 // for the held target, and returns what never came (empty when all did).
 // The client first makes `writes`; `over`, when given, is set as the
-// client has its last read's answer.
+// client has its last read's answer. The loop runs on after the reads
+// until `then` says so, when given, as a person's desktop runs on: what
+// the person gave comes in that loop, and a box it opens shows there. A
+// loop asked to end ends every box opened before it returns at once.
 QString duringAClientsRead(SimulatorDesktop& desktop, DesktopStartup& startup, const std::function<void()>& person,
-                           const ClientWrites& writes = {}, std::atomic<bool>* over = nullptr) {
+                           const ClientWrites& writes = {}, std::atomic<bool>* over = nullptr,
+                           const std::function<bool()>& then = {}, const char* thenWhat = nullptr) {
     ClientCall client(startup);
     if (!client.why().empty()) return QString::fromStdString(client.why());
     std::atomic<bool> reading{false};
@@ -213,10 +257,13 @@ QString duringAClientsRead(SimulatorDesktop& desktop, DesktopStartup& startup, c
         if (over) *over = true;
         done = true;
     });
-    const int status = loopUntil([&] { return done.load(); }, kReadsAnsweredWithin, "the client's reads to end");
+    const int status = loopUntil([&] { return done.load() && (!then || then()); }, kReadsAnsweredWithin,
+                                 thenWhat ? thenWhat : "the client's reads to end");
+    const bool readsEnded = done;
     reader.join();
     held.reset();
-    if (status != 0) return QStringLiteral("the client's reads never ended");
+    if (!readsEnded) return QStringLiteral("the client's reads never ended");
+    if (status != 0) return QStringLiteral("never came: %1").arg(QString::fromLatin1(thenWhat));
     if (!touched) return QStringLiteral("no read waited for the held target");
     return {};
 }
@@ -229,6 +276,37 @@ class WindowCommandsUnderWork : public QObject {
 private:
     // Short: the automation socket's path lies below it.
     SimulatorDesktop desktop_{"qelvar-wcw-"};
+
+    // The desktop on the screen with `window` opened in front (the script
+    // window when none is named), and its tool bar's button `item` usable
+    // when no `menu` gives the command; false, saying why, when one of them
+    // is missing.
+    struct InFront {
+        std::unique_ptr<DesktopStartup> startup;
+        CMainFrame* frame = nullptr;
+        CVqbCoreWnd* opened = nullptr;
+        QToolButton* button = nullptr;
+        std::string why;
+    };
+    bool startedWithWindowInFront(InFront& shown, const QString& window, const QString& menu, const QString& item) {
+        using namespace window_commands_under_work;
+        shown.startup = desktop_.startedOnScreen(shown.why, true);
+        if (!shown.startup) return false;
+        shown.frame = shown.startup->frame();
+        shown.opened = openWindow(*shown.frame, window.isEmpty() ? QStringLiteral("Script Window") : window);
+        if (!shown.opened) {
+            shown.why = "the window did not open";
+            return false;
+        }
+        shown.frame->mdiArea()->setActiveSubWindow(shown.opened);
+        if (!menu.isEmpty()) return true;
+        QToolButton* button = shown.button = windowButton(*shown.opened, item);
+        if (!button) shown.why = "the window's tool bar has no such button";
+        else if (!QTest::qWaitFor([button] { return button->isEnabled(); }, 5000))
+            shown.why = "the button stayed greyed";
+        else return true;
+        return false;
+    }
 
 private slots:
     void initTestCase() {
@@ -342,18 +420,11 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<int>("shows");
         QTest::addRow("RAM Monitor, Clear button") << "RAM Monitor Window" << "" << "Clear" << int(Shows::NotRefused);
-        QTest::addRow("ASM Watch, Add button") << "ASM Watch Window" << "" << "Add" << int(Shows::Box);
         QTest::addRow("Script, Clear button") << "Script Window" << "" << "Clear" << int(Shows::OutputEmptied);
-        QTest::addRow("C Watch, context menu > Font...")
-            << "C Watch Window" << kContextMenu << "Font..." << int(Shows::Box);
-        QTest::addRow("ASM Watch, context menu > Font...")
-            << "ASM Watch Window" << kContextMenu << "Font..." << int(Shows::Box);
-        QTest::addRow("Source, context menu > Line Assemble...")
-            << "Source Window" << kContextMenu << "Line Assemble..." << int(Shows::Box);
         QTest::addRow("View > Status Bar") << "" << "View" << "Status Bar" << int(Shows::StatusBarHidden);
         QTest::addRow("Environment > Init...") << "" << "Environment" << "Init..." << int(Shows::NotRefused);
-        QTest::addRow("Environment > Customize...") << "" << "Environment" << "Customize..." << int(Shows::Box);
-        QTest::addRow("Window > 1 Program Window") << "" << "Window" << "1 Program Window" << int(Shows::ProgramInFront);
+        QTest::addRow("Window > 1 Program Window")
+            << "" << "Window" << "1 Program Window" << int(Shows::ProgramInFront);
     }
     void aControlUnderAClientsReadActsOrSaysWhy() {
         using namespace window_commands_under_work;
@@ -362,26 +433,19 @@ private slots:
         QFETCH(QString, item);
         QFETCH(int, shows);
         const Shows expected = Shows(shows);
-        std::string why;
-        auto startup = desktop_.startedOnScreen(why, true);
-        QVERIFY2(startup, why.c_str());
-        CMainFrame& frame = *startup->frame();
         // A data window in front for the main menus too: the program window
         // has something to come forward from.
-        CVqbCoreWnd* opened = openWindow(frame, window.isEmpty() ? QStringLiteral("Script Window") : window);
-        QVERIFY2(opened, "the window did not open");
-        frame.mdiArea()->setActiveSubWindow(opened);
+        InFront shown;
+        QVERIFY2(startedWithWindowInFront(shown, window, menu, item), shown.why.c_str());
+        auto& startup = shown.startup;
+        CMainFrame& frame = *shown.frame;
+        CVqbCoreWnd* opened = shown.opened;
+        QToolButton* button = shown.button;
         auto* script = qobject_cast<CScrWnd*>(opened);
         if (expected == Shows::OutputEmptied) {
             QVERIFY(script);
             enter(*script, "db 400,40f");
             QTRY_VERIFY(scriptOutput(*script).find("db 400,40f") != std::string::npos);
-        }
-        QToolButton* button = nullptr;
-        if (menu.isEmpty()) {
-            button = windowButton(*opened, item);
-            QVERIFY2(button, "the window's tool bar has no such button");
-            QTRY_VERIFY(button->isEnabled());
         }
         QVERIFY(frame.statusBar()->isVisible());
         const Met met(desktop_);
@@ -398,28 +462,11 @@ private slots:
         });
         answerBox.start(20);
         const QString never = duringAClientsRead(desktop_, *startup, [&] {
-            if (button) {
-                QTest::mouseClick(button, Qt::LeftButton);
-            } else if (QMenu* popup = menu == kContextMenu ? contextMenuOf(*opened) : barMenu(frame, menu)) {
-                if (menu != kContextMenu) popup->popup(frame.mapToGlobal(QPoint(10, 10)));
-                for (QAction* each : popup->actions())
-                    items << (each->isSeparator() ? QStringLiteral("-")
-                                                  : plainText(each->text()) + (each->isEnabled() ? "" : " (greyed)"));
-                if (QAction* chosen = itemOf(*popup, item)) {
-                    clickItem(*popup, *chosen);
-                } else {
-                    failure = QStringLiteral("the menu shows no item \"%1\": %2").arg(item, items.join(" | "));
-                    popup->close();
-                }
-            } else {
-                failure = QStringLiteral("the menu bar has no %1").arg(menu);
-            }
+            giveCommand(frame, *opened, button, menu, item, items, failure);
             statusAfter = frame.statusBar()->currentMessage();
         });
         QVERIFY2(never.isEmpty(), qPrintable(never));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        // A window's command waited for the read: its box comes after.
-        if (expected == Shows::Box) QTRY_VERIFY_WITH_TIMEOUT(!boxTitle.isEmpty(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, 20000);
         answerBox.stop();
         QVERIFY2(QApplication::activePopupWidget() == nullptr, "a menu stayed open after the click");
@@ -428,10 +475,9 @@ private slots:
         const bool refused = statusAfter == QString::fromLatin1(kKeptByTheRead);
         QCOMPARE(refused, expected == Shows::Refusal);
         QCOMPARE(met.beeps(), std::size_t(refused ? 1 : 0));
-        QCOMPARE(!boxTitle.isEmpty(), expected == Shows::Box);
+        QVERIFY2(boxTitle.isEmpty(), qPrintable(QStringLiteral("a box came up: %1").arg(boxTitle)));
         switch (expected) {
         case Shows::Refusal:
-        case Shows::Box:
         case Shows::NotRefused: break;
         case Shows::OutputEmptied:
             // Down to the prompt.
@@ -450,10 +496,8 @@ private slots:
 
     // A window's own command given under a client's read waits for the read
     // and is carried out on its window once the read has returned: the
-    // Refresh shows the bytes the client wrote before; the box of Line
-    // Assemble comes after the read, which the box does not hold (the
-    // client has its answer with the box still up), and Escape closes it;
-    // a window closed while its command waits takes the command with it.
+    // Refresh shows the bytes the client wrote before; a window closed
+    // while its command waits takes the command with it.
     void aWindowsCommandUnderAClientsReadWaitsForIt_data() {
         using namespace window_commands_under_work;
         QTest::addColumn<QString>("window");
@@ -474,58 +518,23 @@ private slots:
         QVERIFY2(opened, "the window did not open");
         frame.mdiArea()->setActiveSubWindow(opened);
         CMemwinCoreView* memory = opened->findChild<CMemwinCoreView*>();
-        QToolButton* refresh = nullptr;
-        QString shownBefore;
+        QVERIFY2(memory, "the memory window has no view");
+        QToolButton* refresh = windowButton(*opened, QStringLiteral("Refresh"));
+        QVERIFY2(refresh, "the window's tool bar has no Refresh");
+        QTRY_VERIFY(refresh->isEnabled());
+        const QString shownBefore = memory->ValueShown(0);
+        const std::uint32_t shownAt = memory->Model().lineAddress(0);
         ClientWrites writes;
-        if (expected != Then::BoxAfterTheRead) {
-            QVERIFY2(memory, "the memory window has no view");
-            refresh = windowButton(*opened, QStringLiteral("Refresh"));
-            QVERIFY2(refresh, "the window's tool bar has no Refresh");
-            QTRY_VERIFY(refresh->isEnabled());
-            shownBefore = memory->ValueShown(0);
-            const std::uint32_t shownAt = memory->Model().lineAddress(0);
-            for (int i = 0; i < 16; ++i) writes.push_back(QJsonArray{int(shownAt) + i, 1, kByteTheClientWrites});
-        }
+        for (int i = 0; i < 16; ++i) writes.push_back(QJsonArray{int(shownAt) + i, 1, kByteTheClientWrites});
         const Met met(desktop_);
-        std::atomic<bool> readOver{false};
-        bool boxBeforeTheAnswer = false;
-        bool boxUp = false;
-        QElapsedTimer boxShown;
-        QString failure;
-        QTimer answerBox;
-        QObject::connect(&answerBox, &QTimer::timeout, [&] {
-            QWidget* box = QApplication::activeModalWidget();
-            if (!box || !box->isVisible()) return;
-            if (!boxUp) {
-                boxUp = true;
-                boxShown.start();
-            }
-            // Left up until the client has its answer: a box the read
-            // waited for would hold it the whole time.
-            if (!readOver && boxShown.elapsed() < 10000) return;
-            boxBeforeTheAnswer = !readOver;
-            QTest::keyClick(box, Qt::Key_Escape);
-        });
-        answerBox.start(20);
         const QString never = duringAClientsRead(
             desktop_, *startup,
             [&] {
-                if (refresh) {
-                    QTest::mouseClick(refresh, Qt::LeftButton);
-                    if (expected == Then::WindowClosed) opened->close();
-                } else if (QMenu* popup = contextMenuOf(*opened)) {
-                    if (QAction* chosen = itemOf(*popup, QStringLiteral("Line Assemble...")))
-                        clickItem(*popup, *chosen);
-                    else
-                        failure = QStringLiteral("the context menu shows no Line Assemble..."), popup->close();
-                } else {
-                    failure = QStringLiteral("no context menu came up");
-                }
-                if (QApplication::activeModalWidget()) failure = QStringLiteral("a box opened under the read");
+                QTest::mouseClick(refresh, Qt::LeftButton);
+                if (expected == Then::WindowClosed) opened->close();
             },
-            writes, &readOver);
+            writes);
         QVERIFY2(never.isEmpty(), qPrintable(never));
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         switch (expected) {
         case Then::NewBytesShown:
             QTRY_VERIFY2_WITH_TIMEOUT(memory->ValueShown(0).contains(QStringLiteral("5A")),
@@ -533,22 +542,204 @@ private slots:
                                                      .arg(shownBefore, memory->ValueShown(0))),
                                       20000);
             break;
-        case Then::BoxAfterTheRead:
-            QTRY_VERIFY_WITH_TIMEOUT(boxUp, 20000);
-            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, 20000);
-            QVERIFY2(!boxBeforeTheAnswer, "the client's read waited for the box");
-            break;
         case Then::WindowClosed:
             QTRY_VERIFY_WITH_TIMEOUT(opened.isNull() || !opened->isVisible(), 20000);
             // Past the look the kept command would have had.
             QTest::qWait(100);
             break;
         }
-        answerBox.stop();
         QCOMPARE(met.beeps(), std::size_t(0));
         QCOMPARE(met.boxes(), std::size_t(0));
         QVERIFY(frame.statusBar()->currentMessage() != QString::fromLatin1(kKeptByTheRead));
         QCOMPARE(startup->ExitInstance(), 0);
+    }
+
+    // A command that opens a box, given from inside a client's read (a main
+    // menu's item, a window's tool bar button or its context menu's item),
+    // waits for the read and opens its box once the read has returned: the
+    // client has its answer with the box up, and the box is the person's
+    // to answer. The box is left up until the client has its answer (a box
+    // the read waited for would hold it the whole time) and answered then,
+    // with Escape or with Return, which carries out what it asks.
+    void aBoxOfACommandUnderAClientsReadComesAfterTheRead_data() {
+        using namespace window_commands_under_work;
+        QTest::addColumn<QString>("window");
+        // A main menu's title, kContextMenu for the window's own, kByKey for
+        // a key the person bound to the command, none for its tool bar.
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("title");
+        // Typed into the box's field before its answer.
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("answer");
+        // The answer steps the target: the program counter moves on.
+        QTest::addColumn<bool>("steps");
+        // The key bound, and the command it gives, for kByKey.
+        QTest::addColumn<int>("key");
+        QTest::addColumn<std::uint32_t>("command");
+        const int escape = Qt::Key_Escape;
+        const int enter = Qt::Key_Return;
+        const auto row = [](const char* name, const char* window, const QString& menu, const char* item,
+                            const char* title, const char* typed, int answer, bool steps, int key = 0,
+                            std::uint32_t command = 0) {
+            QTest::addRow("%s", name) << QString(window) << menu << QString(item) << QString(title) << QString(typed)
+                                      << answer << steps << key << command;
+        };
+        row("File > Load Module...", "", "File", "Load Module...", "Download", "", escape, false);
+        row("File > Memory Image...", "", "File", "Memory Image...", "Download (Memory Image)", "", escape, false);
+        row("File > Symbol...", "", "File", "Symbol...", "Download (Symbol)", "", escape, false);
+        row("File > Save Disasm...", "", "File", "Save Disasm...", "Save Disasm", "", escape, false);
+        row("Debug > Go Option...", "", "Debug", "Go Option...", "Go", "", escape, false);
+        row("Debug > Step Option..., Return", "", "Debug", "Step Option...", "Step", "2", enter, true);
+        row("Debug > Over Option...", "", "Debug", "Over Option...", "Over", "", escape, false);
+        row("Debug > Scope...", "", "Debug", "Scope...", "Scope", "", escape, false);
+        row("Environment > Start Up...", "", "Environment", "Start Up...", "Startup", "", escape, false);
+        row("Environment > Customize...", "", "Environment", "Customize...", "Customize", "", escape, false);
+        row("Help > About..., Return", "", "Help", "About...", "Version", "", enter, false);
+        row("ASM Watch, Add button", "ASM Watch Window", "", "Add", "Add ", "", escape, false);
+        row("C Watch, context menu > Font...", "C Watch Window", kContextMenu, "Font...",
+            "Select Font", "", escape, false);
+        row("ASM Watch, context menu > Font...", "ASM Watch Window", kContextMenu, "Font...",
+            "Select Font", "", escape, false);
+        row("Source, context menu > Line Assemble...", "Source Window", kContextMenu, "Line Assemble...",
+            "Line assemble", "", escape, false);
+        row("Environment > Customize... by its key", "", kByKey, "", "Customize", "", escape, false, Qt::Key_F7,
+            kCmdEnvCustomize);
+        row("Source, Line Assemble... by its key", "Source Window", kByKey, "", "Line assemble", "", escape, false,
+            Qt::Key_F7, srcwin::cmd::kLineAssemble);
+    }
+    void aBoxOfACommandUnderAClientsReadComesAfterTheRead() {
+        using namespace window_commands_under_work;
+        QFETCH(QString, window);
+        QFETCH(QString, menu);
+        QFETCH(QString, item);
+        QFETCH(QString, title);
+        QFETCH(QString, typed);
+        QFETCH(int, answer);
+        QFETCH(bool, steps);
+        QFETCH(int, key);
+        QFETCH(std::uint32_t, command);
+        InFront shown;
+        QVERIFY2(startedWithWindowInFront(shown, window, menu, item), shown.why.c_str());
+        auto& startup = shown.startup;
+        CMainFrame& frame = *shown.frame;
+        if (menu == kByKey) {
+            // Bound as on the Shortcut Key page: a function key's virtual
+            // key counts on from F1's.
+            const auto virtualKey = std::uint16_t(0x70 + (key - Qt::Key_F1));
+            ShortcutKeys& keys = vqbApp().Shortcuts();
+            keys.table()[virtualKey] = CAccelData(std::uint16_t(command), 128, virtualKey, 0, 0x003F0000);
+            keys.BuildAccelTable();
+        }
+        std::uint32_t pcBefore = 0;
+        QCOMPARE(coreFunctions().IN1_Get_PC(&pcBefore), 1);
+        const Met met(desktop_);
+        std::atomic<bool> readOver{false};
+        QString failure;
+        QString boxTitle;
+        QStringList items;
+        bool boxBeforeTheAnswer = false;
+        bool answered = false;
+        QPointer<QWidget> box;
+        QElapsedTimer boxShown;
+        QTimer person;
+        QObject::connect(&person, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (answered) {
+                if (modal && modal->isVisible() && failure.isEmpty()) {
+                    failure = modal == box ? QStringLiteral("the box stayed up after its answer")
+                                           : QStringLiteral("another box came up after the answer: %1")
+                                                 .arg(modal->windowTitle());
+                    QTest::keyClick(modal, Qt::Key_Escape);
+                }
+                return;
+            }
+            if (!box) {
+                if (boxTitle.isEmpty() && modal && modal->isVisible()) {
+                    box = modal;
+                    boxTitle = modal->windowTitle();
+                    boxShown.start();
+                }
+                return;
+            }
+            if (!readOver && !boxShown.hasExpired(10000)) return;
+            boxBeforeTheAnswer = !readOver;
+            QWidget* field = box->focusWidget() ? box->focusWidget() : box.data();
+            if (!typed.isEmpty()) QTest::keyClicks(field, typed);
+            QTest::keyClick(field, Qt::Key(answer));
+            answered = true;
+        });
+        person.start(20);
+        const QString never = duringAClientsRead(
+            desktop_, *startup,
+            [&] { giveCommand(frame, *shown.opened, shown.button, menu, item, items, failure, key); },
+            {}, &readOver,
+            [&] { return !failure.isEmpty() || (answered && !box && !QApplication::activeModalWidget()); },
+            "the command's box to come up after the client's read and to close on its answer");
+        person.stop();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY2(never.isEmpty(), qPrintable(never));
+        QVERIFY2(!boxBeforeTheAnswer,
+                 qPrintable(QStringLiteral("the client's read waited for the box \"%1\"").arg(boxTitle)));
+        QCOMPARE(boxTitle, title);
+        QVERIFY2(QApplication::activePopupWidget() == nullptr, "a menu stayed open after the click");
+        QCOMPARE(met.beeps(), std::size_t(0));
+        QCOMPARE(met.boxes(), std::size_t(0));
+        QCOMPARE(frame.statusBar()->currentMessage(), QString());
+        // The target left where it was, or stepped on by the box's answer.
+        std::uint32_t pcAfter = pcBefore;
+        QTRY_VERIFY_WITH_TIMEOUT(coreFunctions().IN1_Get_PC(&pcAfter) == 1 && (pcAfter != pcBefore) == steps, 20000);
+        QCOMPARE(startup->ExitInstance(), 0);
+    }
+
+    // Two commands that open boxes, given one after the other under one
+    // read: the second's box comes once the first's is answered, never
+    // over it, as the second click would have met the first box a moment
+    // later. Each is answered with Escape once the client has its answer.
+    void theSecondOfTwoBoxesGivenUnderOneReadComesOnceTheFirstIsAnswered() {
+        using namespace window_commands_under_work;
+        InFront shown;
+        QVERIFY2(startedWithWindowInFront(shown, {}, QStringLiteral("Help"), {}), shown.why.c_str());
+        CMainFrame& frame = *shown.frame;
+        const Met met(desktop_);
+        std::atomic<bool> readOver{false};
+        QString failure;
+        QStringList titles;
+        QStringList items;
+        QPointer<QWidget> box;
+        QTimer person;
+        QObject::connect(&person, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal->isVisible() && modal != box) {
+                if (box && failure.isEmpty())
+                    failure = QStringLiteral("the box \"%1\" came up over \"%2\"")
+                                  .arg(modal->windowTitle(), box->windowTitle());
+                box = modal;
+                titles << modal->windowTitle();
+                return;
+            }
+            if (box && box == modal && readOver) QTest::keyClick(box.data(), Qt::Key_Escape);
+        });
+        person.start(20);
+        const QString never = duringAClientsRead(
+            desktop_, *shown.startup,
+            [&] {
+                giveCommand(frame, *shown.opened, nullptr, QStringLiteral("Help"), QStringLiteral("About..."), items,
+                            failure);
+                giveCommand(frame, *shown.opened, nullptr, QStringLiteral("Environment"),
+                            QStringLiteral("Customize..."), items, failure);
+            },
+            {}, &readOver,
+            [&] { return !failure.isEmpty() || (titles.size() == 2 && !QApplication::activeModalWidget()); },
+            "both boxes to come up after the client's read, one after the other, and to close on Escape");
+        person.stop();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY2(never.isEmpty(), qPrintable(never));
+        QCOMPARE(titles, QStringList({QStringLiteral("Version"), QStringLiteral("Customize")}));
+        QCOMPARE(met.beeps(), std::size_t(0));
+        QCOMPARE(met.boxes(), std::size_t(0));
+        QCOMPARE(frame.statusBar()->currentMessage(), QString());
+        QCOMPARE(shown.startup->ExitInstance(), 0);
     }
 
     // The script window's command line: the person selects what was typed,
