@@ -14,6 +14,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -84,6 +86,25 @@ TEST_F(VersionDialogTest, OtherFilesSkipEmptyKeysAndDuplicates) {
     EXPECT_EQ(dialog.DebuggerVersion()->text(), "Qelvar Debugger V.1.00 Release 1");
     dialog.show();
     qel::host::test::saveScreenshot(dialog, "version-dialog.png");
+}
+
+// The loader names the libraries it finds through the program's run path
+// ".../bin/../lib/...", and a definition file may name a file with "./" or
+// "../": the dialog shows each file once, by its plain path.
+TEST_F(VersionDialogTest, EachFileIsListedOnceByItsPlainPath) {
+    const std::filesystem::path folder = AfxGetModuleDirectory();
+    const std::filesystem::path gui = modulePath(gui_.get());
+    ASSERT_FALSE(gui.empty());
+    define("COUNT", "2");
+    define("DLL0", ("./" + std::filesystem::relative(gui, folder).string()).c_str());
+    define("DLL1", "tools/../flash.so");
+    const VersionRows rows = CVersionDlg::collectRows(definition_, {gui_.get()});
+    const auto shown = paths(rows);
+    for (const auto& path : shown)
+        EXPECT_EQ(path, std::filesystem::path(path).lexically_normal().string()) << "listed as " << path;
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), gui.lexically_normal().string()), 1) << "the GUI library";
+    EXPECT_EQ(shown.back(), (folder / "flash.so").lexically_normal().string());
+    EXPECT_EQ(shown.size(), 5u);  // program, framework, core, GUI library, flash.so
 }
 
 TEST_F(VersionDialogTest, WarningAsksYesOrNo) {

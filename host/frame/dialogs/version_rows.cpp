@@ -28,7 +28,7 @@ std::string modulePath(void* handle) {
         std::error_code error;
         path = std::filesystem::read_symlink("/proc/self/exe", error).string();
     }
-    return path;
+    return std::filesystem::path(path).lexically_normal().string();
 }
 
 std::string moduleVersion(void* handle) {
@@ -41,6 +41,10 @@ std::string moduleVersion(void* handle) {
 
 void VersionRows::add(std::string path, std::string version) {
     if (path.empty()) return;
+    // The loader names a library found through the program's "../lib" run
+    // path ".../bin/../lib/x.so", and a definition file may name one with
+    // "./": each file is listed once, by its plain path.
+    path = std::filesystem::path(path).lexically_normal().string();
     if (std::any_of(rows_.begin(), rows_.end(), [&path](const ModuleRow& row) { return row.path == path; }))
         return;
     rows_.push_back({std::move(path), std::move(version)});

@@ -88,10 +88,11 @@ protected:
         // The target is held for as long as a busy machine takes to hand the
         // desktop two requests: far longer than that before the link gives up.
         profile.putString("OTHER", "TIMEOUT", "30");
-        spawn({program("qelvar"), "-INITDIR=" + init.string(), "-Automation"});
+        desktop_ = spawn({program("qelvar"), "-INITDIR=" + init.string(), "-Automation"});
     }
 
     std::optional<qel::test::SimProcess> sim_;
+    pid_t desktop_ = -1;
 };
 
 // A write waits for the held target's answer; a read from another client
@@ -118,6 +119,12 @@ TEST_P(DesktopExchangeTest, ACallThatArrivesDuringAnotherCallsExchangeWaitsForIt
     // Every later command still gets its own reply.
     EXPECT_EQ(values(writer.call("Get_Mem_Array", {0x3100, 1, 1}, 10s)), std::vector<int>{0x77});
     EXPECT_EQ(values(reader.call("Get_Mem_Array", {0x3000, 4, 1}, 10s)), (std::vector<int>{0x5A, 0xA5, 0x3C, 0xC3}));
+
+    // Ended as its clients leave, the desktop gives the link back: killed,
+    // it would leave the link's lock behind under this program's scope.
+    writer.close();
+    reader.close();
+    EXPECT_EQ(waitFor(desktop_, 10s), 0) << lastErr();
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, DesktopExchangeTest, ::testing::Values(Link::Tcp, Link::SimulatorLink),
