@@ -66,8 +66,7 @@ std::vector<std::tuple<std::size_t, Reading>> rowsOverTcp() {
     const auto all = core::monitor::test::misbehaviours();
     for (std::size_t i = 0; i < all.size(); ++i)
         for (const Reading r : ScriptedMonitor::kMarkReadings)
-            if (!all[i].failsSends && !std::string(all[i].name).starts_with("three replies in a row") &&
-                !std::string(all[i].name).starts_with("100 bytes of noise"))
+            if (!all[i].failsSends && !std::string(all[i].name).starts_with("three replies in a row"))
                 rows.emplace_back(i, r);
     return rows;
 }

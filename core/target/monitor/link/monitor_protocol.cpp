@@ -334,10 +334,7 @@ std::optional<char> MonitorProtocol::readArrivedChar() {
         // has opened, the call ends within two time-outs from its first
         // wait: a trickle or a flood holds it no longer. A reply that has
         // opened is held by its own length.
-        const std::uint32_t now = ticks_.now();
-        const bool callOver = (probing_ || !replyOpened_) && replyAllowance_ != 0 && callBegun_ &&
-                              std::uint64_t(now - *callBegun_) >= 2 * std::uint64_t(replyAllowance_);
-        if (silenceSpent_ || callOver || (replyAllowance_ != 0 && now - replyStart_ >= replyAllowance_)) {
+        if (silenceSpent_ || !awaitArrivalWithinBound()) {
             silenceSpent_ = true;
             errorState().setError(kErrTimeOut);
             return std::nullopt;
@@ -369,13 +366,56 @@ std::optional<char> MonitorProtocol::readArrivedChar() {
             chunkCount_ = std::min<std::size_t>(static_cast<std::size_t>(arrived), kChunkSize);
         }
         // A long reply over a slow link is read whole: it is not silence.
-        // A byte now and then is no reply coming, and holds nothing.
-        if (replyOpened_ && (sinceDeadline_ += chunkCount_) >= kMovesDeadline) {
-            replyStart_ = ticks_.now();
-            sinceDeadline_ = 0;
-        }
+        // A byte now and then is no reply coming, and holds nothing. What
+        // the probe's wait reads counts byte by byte (StepWire).
+        if (replyOpened_ && !probing_) cameTowardReply(chunkCount_);
     }
     return chunk_[chunkPosition_++];
+}
+
+void MonitorProtocol::cameTowardReply(std::size_t bytes) {
+    if ((sinceDeadline_ += bytes) < kMovesDeadline) return;
+    replyStart_ = ticks_.now();
+    sinceDeadline_ = 0;
+}
+
+std::optional<std::uint32_t> MonitorProtocol::leftOfBound() const {
+    if (replyAllowance_ == 0) return std::nullopt;
+    const std::uint32_t now = ticks_.now();
+    const std::uint64_t sinceReply = now - replyStart_;
+    std::uint64_t left = sinceReply >= replyAllowance_ ? 0 : replyAllowance_ - sinceReply;
+    if ((probing_ || !replyOpened_) && callBegun_) {
+        const std::uint64_t sinceCall = now - *callBegun_;
+        const std::uint64_t callBound = 2 * std::uint64_t(replyAllowance_);
+        left = std::min(left, sinceCall >= callBound ? 0 : callBound - sinceCall);
+    }
+    return static_cast<std::uint32_t>(left);
+}
+
+bool MonitorProtocol::awaitArrivalWithinBound() {
+    const auto left = leftOfBound();
+    if (!left) return true;
+    if (*left == 0) return false;
+    // The transport's receive waits a whole time-out of its own for a first
+    // byte. Where less than that is left of the call's bound (noise came,
+    // and the call goes on reading), the link's own clock waits for the
+    // bytes instead, so that whatever arrives the call ends within its
+    // bound; a reply that has opened is held by its length, not this bound.
+    // An eighth of a time-out past it is no matter, and saves the looks on
+    // the first wait of every command.
+    if (!(probing_ || !replyOpened_) || *left >= replyAllowance_ - replyAllowance_ / 8) return true;
+    for (;;) {
+        std::optional<bool> came;
+        {
+            const LinkCall call;
+            came = link_->arrived();
+        }
+        // A link that cannot tell waits in its receive, as it always did.
+        if (!came || *came) return true;
+        const auto still = leftOfBound();
+        if (!still || *still == 0) return false;
+        ticks_.pause();
+    }
 }
 
 bool MonitorProtocol::answerNak() {
