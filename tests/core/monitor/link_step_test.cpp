@@ -258,7 +258,45 @@ TEST_P(LinkInStep, AClientsRawBlockWhoseSendFailedLeavesTheLinkInDoubt) {
         expectOwnReplies("after");
         EXPECT_EQ(monitor().context.protocol.probesSent(), before + 1);
         ASSERT_FALSE(peer.sent.empty());
-        EXPECT_EQ(peer.sent.front(), " !" + probeFrame(1, read));
+        // What the block's frames are owed is not known: two dumps back to
+        // back prove the link.
+        EXPECT_EQ(peer.sent.front(), " !" + probeFrame(1, read) + probeFrame(2, read));
+    }
+}
+
+// A dump still owed when the link is proven, answered late within the
+// probe's wait with as many bytes as the probe's first dump asks for: its
+// answer proves nothing, and no call after it takes the probe's answer for
+// its own. One whose count says nothing (0) may be answered with any.
+TEST_P(LinkInStep, AnOwedDumpOfTheProbesCountDoesNotProveTheLink) {
+    const struct {
+        const char* name;
+        bool clients;
+        unsigned count;
+    } cases[] = {
+        {"a dump of the core's that timed out", false, 1},
+        {"a client's raw dump left unread", true, 1},
+        {"a client's raw dump of count 0 left unread", true, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::uint32_t address = nextAddress();
+        if (k.clients) {
+            const std::string frame = "(41" + hex(address, 6) + "0" + hex(k.count, 4) + ")";
+            peer.play({ProtocolMonitor::late(kTimeOut / 2, test::dumpReply(address, 1))});
+            ASSERT_TRUE(peer.sendBlock(frame));
+            QEL_RawBlockSent(frame.data(), static_cast<std::int32_t>(frame.size()), 1);
+        } else {
+            peer.play({ProtocolMonitor::late(3 * kTimeOut / 2)});
+            std::vector<std::uint8_t> bytes(1);
+            EXPECT_NE(in3_DUMP(address, '0', 1, bytes.data()), '0');
+        }
+        for (const Command c : {Command::Dump, Command::Text}) {
+            const Outcome o = call(c, 1);
+            EXPECT_TRUE(o.succeeded && o.own)
+                << nameOf(c) << (o.succeeded ? " took another's reply" : " failed with " + std::to_string(o.error));
+        }
+        expectOwnReplies("after");
     }
 }
 

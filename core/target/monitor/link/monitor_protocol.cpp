@@ -241,7 +241,7 @@ bool MonitorProtocol::sendRaw(std::span<const char> data, bool opens) {
             return false;
         }
     }
-    if (opens) step_.protocolFrameSent();
+    if (!probing_) step_.protocolSent(data, opens);
     bool sent = false;
     {
         const LinkCall call;
