@@ -84,7 +84,6 @@ public:
     // A new link: nothing of the old one's is owed on it.
     void reset();
 
-private:
     // Probes owed at most (a target silent for as many calls in a row);
     // the oldest past that is taken as lost, and its count may name a later
     // one.
@@ -92,6 +91,12 @@ private:
     // Replies of known length owed at most: past that many the probe takes
     // any to be of any length.
     static constexpr std::size_t kMostNamedOwed = 64;
+    // The largest count a probe's dump may have: just past every count the
+    // probes, the dumps and a client's frames still owed may hold.
+    static constexpr std::uint16_t kLargestProbeCount =
+        2 * kMostProbesOwed + kMostNamedOwed + RawBlockFollower::kMaxOwed + 2;
+
+private:
     void settle();
     void told(RawBlockFollower::Told t, bool wasInStep);
     void owe(const ReplyShape& shape);

@@ -5,6 +5,8 @@
 // checksum that fits their data.
 #pragma once
 
+#include "core/target/monitor/link/owed_reply.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,16 +24,27 @@ public:
     bool take(char c);
 
 private:
-    bool partsEndAt(std::size_t end, std::size_t parts) const;
-    bool dumpFills(std::size_t from, std::size_t end, std::uint16_t count) const;
-    bool configurationEndsAt(std::size_t end) const;
+    // One place the answer may have begun, followed up to its end: which
+    // dump it has reached and how far.
+    struct Follower {
+        std::size_t dump;
+        OwedReply reply;
+        // How much of its "(0" is still to come, with the very next
+        // characters.
+        std::size_t opening;
+    };
+    Follower follow(std::size_t dump) const;
+    // The configuration reply ends `before` characters before the last.
+    bool configurationEnds(std::size_t before) const;
 
     std::string configuration_;
     std::vector<std::uint16_t> counts_;
-    // The most the answer may take, its data escaped: the window it is
-    // looked for in.
-    std::size_t room_;
-    std::string window_;
+    // The characters that came last, as many as the configuration reply and
+    // the "(0" behind it take.
+    std::string recent_;
+    // Since the data travel "(" and ")" unescaped, every "(0" that came may
+    // begin the answer; each is followed until it cannot be one.
+    std::vector<Follower> followers_;
 };
 
 }  // namespace qel::core::monitor

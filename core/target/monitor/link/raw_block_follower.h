@@ -54,10 +54,11 @@ public:
         return false;
     }
 
-private:
     // Answers followed at most: past that many the link is brought in step
     // instead.
     static constexpr std::size_t kMaxOwed = 32;
+
+private:
     std::optional<Told> take(char c);
 
     RawFrames frames_;
