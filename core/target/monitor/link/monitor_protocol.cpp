@@ -307,6 +307,7 @@ void MonitorProtocol::startReplyDeadline() {
     if (!callBegun_) callBegun_ = replyStart_;
     replyOpened_ = false;
     sinceDeadline_ = 0;
+    heardInWait_ = false;
 }
 
 std::optional<char> MonitorProtocol::readChar() {
@@ -365,6 +366,7 @@ std::optional<char> MonitorProtocol::readArrivedChar() {
             // a quiet reply state ("p") does not wipe an earlier error.
             chunkCount_ = std::min<std::size_t>(static_cast<std::size_t>(arrived), kChunkSize);
         }
+        heardInWait_ = true;
         // A long reply over a slow link is read whole: it is not silence.
         // A byte now and then is no reply coming, and holds nothing. What
         // the probe's wait reads counts byte by byte (StepWire).
@@ -397,13 +399,16 @@ bool MonitorProtocol::awaitArrivalWithinBound() {
     if (!left) return true;
     if (*left == 0) return false;
     // The transport's receive waits a whole time-out of its own for a first
-    // byte. Where less than that is left of the call's bound (noise came,
-    // and the call goes on reading), the link's own clock waits for the
-    // bytes instead, so that whatever arrives the call ends within its
-    // bound; a reply that has opened is held by its length, not this bound.
-    // An eighth of a time-out past it is no matter, and saves the looks on
-    // the first wait of every command.
-    if (!(probing_ || !replyOpened_) || *left >= replyAllowance_ - replyAllowance_ / 8) return true;
+    // byte. Where bytes came in this wait that opened no reply (noise, what
+    // the probe passes over), and less than that is left of the call's
+    // bound, the link's own clock waits for the bytes instead, so that
+    // whatever arrives the call ends within its bound; a reply that has
+    // opened is held by its length, not this bound. The first receive of a
+    // wait goes as it always did: the reply it waits for comes at once on
+    // a healthy link, and an eighth of a time-out past the bound is no
+    // matter.
+    if (!heardInWait_ || !(probing_ || !replyOpened_) || *left >= replyAllowance_ - replyAllowance_ / 8)
+        return true;
     for (;;) {
         std::optional<bool> came;
         {

@@ -283,6 +283,8 @@ private:
     // The reply's opening mark ("(" or "!") has come: from then on the
     // arrivals move the deadline on.
     bool replyOpened_ = false;
+    // Bytes have come since the wait began.
+    bool heardInWait_ = false;
     // Shared by the "!" and the checksum-error cases: a command is sent twice at most.
     int resendCount_ = 0;
 
