@@ -13,6 +13,10 @@
 
 #include "core/target/monitor/link/monitor_state_table.h"
 #include "core/target/monitor/link/reply_frame_reader.h"
+#include "core/target/monitor/link/link_step.h"
+#include "core/target/monitor/link/raw_block_follower.h"
+
+#include <algorithm>
 
 namespace qel::core::monitor::test {
 namespace {
@@ -298,6 +302,45 @@ TEST_P(LinkInStep, AnOwedDumpOfTheProbesCountDoesNotProveTheLink) {
         }
         expectOwnReplies("after");
     }
+}
+
+// A target silent for one call fewer in a row than probes are owed at most,
+// while a client's raw dumps wait unread: each probe's dumps are of counts
+// no probe still owed and no dump owed has, never past the largest a probe
+// may use, and once the target answers them all the next command is right.
+TEST_P(LinkInStep, ProbesOfASilentTargetNeverShareACountWithWhatIsOwed) {
+    std::string raw;
+    for (unsigned count = 1; count <= RawBlockFollower::kMaxOwed; ++count)
+        raw += "(41" + hex(nextAddress(), 6) + "0" + hex(count, 4) + ")";
+    ASSERT_TRUE(peer.sendBlock(raw));
+    QEL_RawBlockSent(raw.data(), static_cast<std::int32_t>(raw.size()), 1);
+    peer.stall();
+    peer.sent.clear();
+    // The next command's probe is the last one still taken as owed.
+    constexpr std::size_t kCalls = LinkStep::kMostProbesOwed - 1;
+    for (std::size_t i = 0; i < kCalls; ++i) ASSERT_FALSE(call(Command::Dump).succeeded) << "call " << i;
+    std::vector<std::vector<unsigned>> probes;
+    for (const std::string& block : peer.sent) {
+        if (!block.starts_with(" !")) continue;
+        std::vector<unsigned> counts;
+        for (std::size_t at = block.find("(41"); at != std::string::npos; at = block.find("(41", at + 1))
+            counts.push_back(static_cast<unsigned>(std::stoul(block.substr(at + 10, 4), nullptr, 16)));
+        probes.push_back(counts);
+    }
+    ASSERT_EQ(probes.size(), kCalls);
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+        for (const unsigned count : probes[i]) {
+            EXPECT_GT(count, RawBlockFollower::kMaxOwed) << "probe " << i << " shares a count with a raw dump";
+            EXPECT_LE(count, LinkStep::kLargestProbeCount) << "probe " << i;
+            // None of the probes before it, all still owed, has the count.
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_EQ(std::count(probes[j].begin(), probes[j].end(), count), 0)
+                    << "probes " << j << " and " << i << " share the count " << count;
+        }
+    }
+    // What the client's block and the probes were owed is passed over.
+    peer.goOn();
+    expectOwnReplies("after");
 }
 
 // A part whose top of the address space does not read (the monitor refuses
