@@ -83,6 +83,7 @@ public:
         return filled;
     }
     std::int32_t dataSize() override { return inner_.dataSize(); }
+    std::optional<bool> arrived() override { return inner_.arrived(); }
     std::uint32_t lastError() override { return inner_.lastError(); }
     bool setTimeOut(std::int32_t seconds) override { return inner_.setTimeOut(seconds); }
     std::int32_t timeOut() override { return inner_.timeOut(); }

@@ -17,15 +17,15 @@ bool isDwarf1ClassTag(std::uint32_t tag) {
     return tag == dw1::tag::class_type || tag == dw1::tag::structure_type || tag == dw1::tag::union_type;
 }
 
-struct Aggregate {
+struct Dwarf1Aggregate {
     std::string_view name;
     std::uint32_t size = 0;
     std::span<const std::uint8_t> elements;
     std::uint64_t elementsAt = 0;
 };
 
-Aggregate readAggregate(Dwarf1State& s, std::uint32_t& sibling) {
-    Aggregate a;
+Dwarf1Aggregate readAggregate(Dwarf1State& s, std::uint32_t& sibling) {
+    Dwarf1Aggregate a;
     SectionCursor& c = s.entry;
     Dwarf1_ReadAttributes(s, sibling, [&](std::uint32_t code) {
         switch (code) {
@@ -43,7 +43,7 @@ Aggregate readAggregate(Dwarf1State& s, std::uint32_t& sibling) {
 
 bool classLike(Dwarf1State& s, std::uint32_t entryOffset, std::uint32_t& sibling, std::uint32_t kind,
                const char* trace) {
-    const Aggregate a = readAggregate(s, sibling);
+    const Dwarf1Aggregate a = readAggregate(s, sibling);
     auto record = std::make_unique<CVClassType>();
     record->SetKind(kind);
     record->SetSize(a.size);
@@ -54,7 +54,7 @@ bool classLike(Dwarf1State& s, std::uint32_t entryOffset, std::uint32_t& sibling
 }
 
 // Each enumerator: its 4-byte value and its name, inside the element list.
-void addEnumerators(Dwarf1State& s, const Aggregate& a, std::uint32_t enumId) {
+void addEnumerators(Dwarf1State& s, const Dwarf1Aggregate& a, std::uint32_t enumId) {
     SectionCursor c(s.section.first(static_cast<std::size_t>(a.elementsAt + a.elements.size())), s.order);
     c.seek(a.elementsAt);
     while (!c.atEnd()) {
@@ -92,7 +92,7 @@ bool Dwarf1_UnionType(Dwarf1State& s, std::uint32_t entryOffset, std::uint32_t, 
 }
 
 bool Dwarf1_EnumerationType(Dwarf1State& s, std::uint32_t entryOffset, std::uint32_t, std::uint32_t& sibling) {
-    const Aggregate a = readAggregate(s, sibling);
+    const Dwarf1Aggregate a = readAggregate(s, sibling);
     auto record = std::make_unique<CVClassType>();
     record->SetKind(TypeKind::kEnumeration);
     record->SetSize(a.size);

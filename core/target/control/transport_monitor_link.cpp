@@ -67,6 +67,14 @@ std::int32_t TransportMonitorLink::dataSize() {
     return count;
 }
 
+std::optional<bool> TransportMonitorLink::arrived() {
+    const auto* p = points();
+    std::int32_t pending = 0;
+    // A transport that cannot tell (a serial line) fails the look.
+    if (!p || p->receivePolling(&pending) == 0) return std::nullopt;
+    return pending != 0;
+}
+
 std::uint32_t TransportMonitorLink::lastError() {
     const auto* p = points();
     if (!p) return monitor::kErrNotConnected;

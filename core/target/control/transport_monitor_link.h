@@ -17,6 +17,7 @@ public:
     bool sendBlock(std::span<const char> data) override;
     bool receiveBlock(std::span<char> buffer) override;
     std::int32_t dataSize() override;
+    std::optional<bool> arrived() override;
     std::uint32_t lastError() override;
     bool setTimeOut(std::int32_t seconds) override;
     std::int32_t timeOut() override { return binding_.timeOut(); }

@@ -51,23 +51,17 @@ constexpr int kAttempts = 3;
 using Reading = ScriptedMonitor::MarkReading;
 
 // The rows a link whose sends do not fail can play, under each reading of
-// a bare "!". Left out: three late replies in a row, under every reading:
-// the late replies (and, from a monitor that answers the probe's "!" with
-// its last reply, those answers) come in bursts while one call proves the
-// link, and the transport's receive waits a whole time-out of its own after
-// one, so that the call may wait out up to two of them (within its bound;
-// on a busy machine also where the monitor answers the "!"), which the
-// table's one time-out a call cannot tell from a fault; the clock stage
-// plays the row under every reading. The
-// same receive holds a call under 100 bytes of noise every time-out for
-// about three: the clock stage alone plays that row.
+// a bare "!": all of them. The transport's receive waits a whole time-out
+// of its own for a first byte; where less than that is left of a call's
+// bound the link's own clock waits instead, so that late replies in bursts
+// and noise every time-out hold a call no longer here than on the clock
+// stage.
 std::vector<std::tuple<std::size_t, Reading>> rowsOverTcp() {
     std::vector<std::tuple<std::size_t, Reading>> rows;
     const auto all = core::monitor::test::misbehaviours();
     for (std::size_t i = 0; i < all.size(); ++i)
         for (const Reading r : ScriptedMonitor::kMarkReadings)
-            if (!all[i].failsSends && !std::string(all[i].name).starts_with("three replies in a row") &&
-                !std::string(all[i].name).starts_with("100 bytes of noise"))
+            if (!all[i].failsSends)
                 rows.emplace_back(i, r);
     return rows;
 }

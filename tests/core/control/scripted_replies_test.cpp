@@ -4,6 +4,7 @@
 #include "core/api/in2.h"
 #include "core/target/control/target_control.h"
 #include "core/target/error_state.h"
+#include "core/target/monitor/core_wiring.h"
 #include "tests/core/monitor/protocol_monitor.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,12 @@ protected:
         m.context.state[MonitorState::HighFunctionTarget] = 1;
         errorState().clear();
     }
-    void TearDown() override { core::control::targetControl().attachLink(); }
+    void TearDown() override {
+        // The clock reads this fixture, which goes: the next test's link
+        // waits on the core's own again.
+        core::control::targetControl().monitor().context.protocol.setTicks(core::monitor::coreTicks());
+        core::control::targetControl().attachLink();
+    }
 
     core::monitor::test::ProtocolMonitor link_;
     std::uint32_t clock_ = 0;

@@ -76,7 +76,8 @@ TEST_F(ExchangeTurn, ACoverageReadThatGivesUpOnABadReplyLeavesTheTargetFree) {
                 // rest of the broken reply is dropped up to the probe's
                 // answer; the monitor answers the command once it has gone.
                 link.play(bad.raw ? std::vector{ScriptedMonitor::reply("(000123)")}
-                                  : std::vector{ScriptedMonitor::reply(probeAnswer()), ScriptedMonitor::reply("(000123)")});
+                                  : std::vector{ScriptedMonitor::reply(probeAnswer()), ScriptedMonitor::reply(probeAnswer(2)),
+                                                ScriptedMonitor::reply("(000123)")});
                 count = countCommand();
                 refusal = error();
             });
@@ -91,7 +92,9 @@ TEST_F(ExchangeTurn, ACoverageReadThatGivesUpOnABadReplyLeavesTheTargetFree) {
         const std::size_t mark = bad.raw ? 0 : 1;
         ASSERT_GE(link.sent.size(), 2u + mark);
         EXPECT_EQ(link.sent[link.sent.size() - 2 - mark].substr(0, 3), "(B2");
-        if (mark) EXPECT_EQ(link.sent[link.sent.size() - 2], " !" + probeFrame());
+        // The coverage reply may be of any length: the probe's two dumps
+        // answered back to back are no part of it.
+        if (mark) EXPECT_EQ(link.sent[link.sent.size() - 2], " !" + probeFrame() + probeFrame(2));
         EXPECT_EQ(link.sent.back(), "(B00000000000FF)");
         errorState().clear();
     }
@@ -114,7 +117,7 @@ TEST_F(ExchangeTurn, AStopGivenDuringACoverageReadsFirstAttemptGoesAfterItsSecon
         link.send("!");
         link.send(reply);
         // The refusal answered leaves the link to be proven before the stop.
-        link.send(probeAnswer());
+        link.send(probeAnswer() + probeAnswer(2));
         link.send("(000F0000)");
         qel::test::CountingMonitorLink pumping(link, true);
         monitor().context.protocol.setLink(&pumping);
@@ -134,7 +137,8 @@ TEST_F(ExchangeTurn, AStopGivenDuringACoverageReadsFirstAttemptGoesAfterItsSecon
         EXPECT_EQ(link.sent[0], "(B200800000080)");
         EXPECT_EQ(link.sent[1], "!");
         EXPECT_EQ(link.sent[2], "(B200800000080)") << link.allSent();
-        EXPECT_EQ(link.sent[3], " !" + probeFrame()) << link.allSent();
+        // The first attempt's coverage reply may still come, of any length.
+        EXPECT_EQ(link.sent[3], " !" + probeFrame() + probeFrame(2)) << link.allSent();
         ASSERT_GE(link.sent.size(), 5u) << link.allSent();
         EXPECT_EQ(link.sent[4].substr(0, 3), "(35") << link.allSent();
         errorState().clear();

@@ -13,6 +13,10 @@
 
 #include "core/target/monitor/link/monitor_state_table.h"
 #include "core/target/monitor/link/reply_frame_reader.h"
+#include "core/target/monitor/link/link_step.h"
+#include "core/target/monitor/link/raw_block_follower.h"
+
+#include <algorithm>
 
 namespace qel::core::monitor::test {
 namespace {
@@ -258,8 +262,85 @@ TEST_P(LinkInStep, AClientsRawBlockWhoseSendFailedLeavesTheLinkInDoubt) {
         expectOwnReplies("after");
         EXPECT_EQ(monitor().context.protocol.probesSent(), before + 1);
         ASSERT_FALSE(peer.sent.empty());
-        EXPECT_EQ(peer.sent.front(), " !" + probeFrame(1, read));
+        // What the block's frames are owed is not known: two dumps back to
+        // back prove the link.
+        EXPECT_EQ(peer.sent.front(), " !" + probeFrame(1, read) + probeFrame(2, read));
     }
+}
+
+// A dump still owed when the link is proven, answered late within the
+// probe's wait with as many bytes as the probe's first dump asks for: its
+// answer proves nothing, and no call after it takes the probe's answer for
+// its own. One whose count says nothing (0) may be answered with any.
+TEST_P(LinkInStep, AnOwedDumpOfTheProbesCountDoesNotProveTheLink) {
+    const struct {
+        const char* name;
+        bool clients;
+        unsigned count;
+    } cases[] = {
+        {"a dump of the core's that timed out", false, 1},
+        {"a client's raw dump left unread", true, 1},
+        {"a client's raw dump of count 0 left unread", true, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::uint32_t address = nextAddress();
+        if (k.clients) {
+            const std::string frame = "(41" + hex(address, 6) + "0" + hex(k.count, 4) + ")";
+            peer.play({ProtocolMonitor::late(kTimeOut / 2, test::dumpReply(address, 1))});
+            ASSERT_TRUE(peer.sendBlock(frame));
+            QEL_RawBlockSent(frame.data(), static_cast<std::int32_t>(frame.size()), 1);
+        } else {
+            peer.play({ProtocolMonitor::late(3 * kTimeOut / 2)});
+            std::vector<std::uint8_t> bytes(1);
+            EXPECT_NE(in3_DUMP(address, '0', 1, bytes.data()), '0');
+        }
+        for (const Command c : {Command::Dump, Command::Text}) {
+            const Outcome o = call(c, 1);
+            EXPECT_TRUE(o.succeeded && o.own)
+                << nameOf(c) << (o.succeeded ? " took another's reply" : " failed with " + std::to_string(o.error));
+        }
+        expectOwnReplies("after");
+    }
+}
+
+// A target silent for one call fewer in a row than probes are owed at most,
+// while a client's raw dumps wait unread: each probe's dumps are of counts
+// no probe still owed and no dump owed has, never past the largest a probe
+// may use, and once the target answers them all the next command is right.
+TEST_P(LinkInStep, ProbesOfASilentTargetNeverShareACountWithWhatIsOwed) {
+    std::string raw;
+    for (unsigned count = 1; count <= RawBlockFollower::kMaxOwed; ++count)
+        raw += "(41" + hex(nextAddress(), 6) + "0" + hex(count, 4) + ")";
+    ASSERT_TRUE(peer.sendBlock(raw));
+    QEL_RawBlockSent(raw.data(), static_cast<std::int32_t>(raw.size()), 1);
+    peer.stall();
+    peer.sent.clear();
+    // The next command's probe is the last one still taken as owed.
+    constexpr std::size_t kCalls = LinkStep::kMostProbesOwed - 1;
+    for (std::size_t i = 0; i < kCalls; ++i) ASSERT_FALSE(call(Command::Dump).succeeded) << "call " << i;
+    std::vector<std::vector<unsigned>> probes;
+    for (const std::string& block : peer.sent) {
+        if (!block.starts_with(" !")) continue;
+        std::vector<unsigned> counts;
+        for (std::size_t at = block.find("(41"); at != std::string::npos; at = block.find("(41", at + 1))
+            counts.push_back(static_cast<unsigned>(std::stoul(block.substr(at + 10, 4), nullptr, 16)));
+        probes.push_back(counts);
+    }
+    ASSERT_EQ(probes.size(), kCalls);
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+        for (const unsigned count : probes[i]) {
+            EXPECT_GT(count, RawBlockFollower::kMaxOwed) << "probe " << i << " shares a count with a raw dump";
+            EXPECT_LE(count, LinkStep::kLargestProbeCount) << "probe " << i;
+            // None of the probes before it, all still owed, has the count.
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_EQ(std::count(probes[j].begin(), probes[j].end(), count), 0)
+                    << "probes " << j << " and " << i << " share the count " << count;
+        }
+    }
+    // What the client's block and the probes were owed is passed over.
+    peer.goOn();
+    expectOwnReplies("after");
 }
 
 // A part whose top of the address space does not read (the monitor refuses

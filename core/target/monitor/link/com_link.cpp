@@ -35,6 +35,14 @@ std::int32_t ComLink::dataSize() {
     return count;
 }
 
+std::optional<bool> ComLink::arrived() {
+    const auto* com = bound();
+    std::int32_t pending = 0;
+    // A transport that cannot tell (a serial line) fails the look.
+    if (!com || com->receivePolling(&pending) == 0) return std::nullopt;
+    return pending != 0;
+}
+
 std::uint32_t ComLink::lastError() {
     const auto* com = bound();
     if (!com || unbound_) return kErrNotConnected;

@@ -1,61 +1,15 @@
 #include "core/target/monitor/link/link_step.h"
 
+#include "core/target/monitor/link/probe_answer.h"
+
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace qel::core::monitor {
 namespace {
 
 constexpr char kMark = '!';
-
-// The answer to one probe: the configuration reply as the monitor gave it
-// (its two status characters may change), then, right behind it, the dump
-// of exactly the probe's count with the state "0" and a checksum that fits
-// its data. Looked for at every ")" in the last bytes that could hold it,
-// since the data travel "(" and ")" unescaped.
-class ProbeAnswer {
-public:
-    ProbeAnswer(std::string_view configuration, std::uint16_t count)
-        : configuration_(configuration),
-          count_(count),
-          room_(configuration.size() + 2 + 2 * std::size_t(count) + 2 + 1) {}
-
-    bool take(char c) {
-        window_.push_back(c);
-        if (window_.size() > room_) window_.erase(0, window_.size() - room_);
-        if (c != ')') return false;
-        for (std::size_t i = 0; i + 1 < window_.size(); ++i)
-            if (window_[i] == '(' && window_[i + 1] == '0' && dumpEndsAtTheEnd(i) && configurationBefore(i))
-                return true;
-        return false;
-    }
-
-private:
-    bool dumpEndsAtTheEnd(std::size_t from) const {
-        OwedReply dump(ReplyShape::checkedBinaryOf(std::uint64_t(count_) + 2));
-        for (std::size_t j = from; j < window_.size(); ++j) {
-            const OwedReply::Step step = dump.take(window_[j]);
-            if (j + 1 == window_.size()) return step == OwedReply::Step::Ended;
-            if (step != OwedReply::Step::More) return false;
-        }
-        return false;
-    }
-    bool configurationBefore(std::size_t at) const {
-        const std::size_t n = configuration_.size();
-        if (at < n) return false;
-        for (std::size_t k = 0; k < n; ++k) {
-            // The status characters in front of its ")".
-            const bool status = n >= 5 && k + 3 >= n && k + 1 < n;
-            if (!status && window_[at - n + k] != configuration_[k]) return false;
-        }
-        return true;
-    }
-
-    std::string_view configuration_;
-    std::uint16_t count_;
-    std::size_t room_;
-    std::string window_;
-};
 
 }  // namespace
 
@@ -72,35 +26,78 @@ void LinkStep::readable(std::uint32_t address, std::uint32_t count) {
     readable_ = Readable{address, count};
 }
 
-std::string LinkStep::probeBlock(std::uint16_t count) const {
+std::string LinkStep::probeBlock(const std::vector<std::uint16_t>& counts) const {
     // Memory a dump on this link read is read again; else the top of the
     // address space, program memory on most parts, read without side
     // effects, the debugging monitor's own bank left alone.
     const std::uint32_t top = avoidedBank_ == 0xFFu ? 0xFEFFFFu : 0xFFFFFFu;
-    const std::uint32_t address =
-        readable_ && readable_->count >= count ? readable_->address : top - count + 1;
-    char dump[32];
-    std::snprintf(dump, sizeof dump, "(41%06X0%04X)", unsigned(address), unsigned(count));
     // The space ends an escape pair a failed send may have cut; the "!"
     // ends any frame the monitor holds in part, or a refusal's handshake.
     // Whatever a monitor answers to them comes before the probe's answer
     // and is dropped with the rest.
     std::string block = " !";
     if (!configuration_.empty()) block += "(00)";
-    return block + dump;
+    for (const std::uint16_t count : counts) {
+        const std::uint32_t address =
+            readable_ && readable_->count >= count ? readable_->address : top - count + 1;
+        char dump[32];
+        std::snprintf(dump, sizeof dump, "(41%06X0%04X)", unsigned(address), unsigned(count));
+        block += dump;
+    }
+    return block;
+}
+
+std::vector<std::uint16_t> LinkStep::probeCounts() const {
+    // A count whose answer no probe still owed and no dump still owed would
+    // give: the answer's length names the probe. A dump of n bytes is
+    // answered with n data units and two checksum digits.
+    const auto taken = [this](std::uint16_t count) {
+        for (const auto& probe : owedProbes_)
+            if (std::find(probe.begin(), probe.end(), count) != probe.end()) return true;
+        const std::uint64_t units = std::uint64_t(count) + 2;
+        return std::find(owedUnits_.begin(), owedUnits_.end(), units) != owedUnits_.end() || raw_.owesUnits(units);
+    };
+    // Where a reply owed may have any length, one dump could be mimicked by
+    // it: two dumps of two counts answered back to back cannot.
+    const std::size_t parts = owedUnnamed_ || raw_.owesUnits(std::nullopt) ? 2 : 1;
+    std::vector<std::uint16_t> counts;
+    for (std::uint16_t count = 1; counts.size() < parts; ++count)
+        if (!taken(count)) counts.push_back(count);
+    return counts;
+}
+
+void LinkStep::owe(const ReplyShape& shape) {
+    if (!shape.binary) return;
+    if (!shape.units || owedUnits_.size() >= kMostNamedOwed) {
+        owedUnnamed_ = true;
+        return;
+    }
+    owedUnits_.push_back(*shape.units);
+}
+
+void LinkStep::protocolSent(std::span<const char> data, bool opens) {
+    if (opens) {
+        // Every frame before one that goes on a link in step was answered.
+        if (inStep()) {
+            owedUnits_.clear();
+            owedUnnamed_ = false;
+        }
+        sentFrames_.reset();
+        raw_.protocolFrameSent();
+    }
+    for (const char c : data)
+        if (const auto command = sentFrames_.take(c)) owe(replyShapeOf(*command));
 }
 
 bool LinkStep::bringInStep(Wire& wire) {
     if (!doubt_) return true;
     if (owedProbes_.size() >= kMostProbesOwed) owedProbes_.pop_front();
-    // A count no probe still owed has: its answer's length names it.
-    std::uint16_t count = 1;
-    while (std::find(owedProbes_.begin(), owedProbes_.end(), count) != owedProbes_.end()) ++count;
+    std::vector<std::uint16_t> counts = probeCounts();
     ++probesSent_;
     // One whose send failed may have gone all the same: its answer may come.
-    owedProbes_.push_back(count);
-    if (!wire.sendProbe(probeBlock(count))) return false;
-    ProbeAnswer answer(configuration_, count);
+    owedProbes_.push_back(counts);
+    if (!wire.sendProbe(probeBlock(counts))) return false;
+    ProbeAnswer answer(configuration_, std::move(counts));
     while (const auto c = wire.nextArrived())
         if (answer.take(*c)) {
             settle();
@@ -116,6 +113,8 @@ void LinkStep::settle() {
     rawOnly_ = false;
     marks_ = unsureMarks_ = 0;
     owedProbes_.clear();
+    owedUnits_.clear();
+    owedUnnamed_ = false;
     raw_.forget();
 }
 
@@ -152,6 +151,8 @@ bool LinkStep::takeLateAnswer() {
 void LinkStep::told(RawBlockFollower::Told t, bool wasInStep) {
     switch (t) {
     case RawBlockFollower::Told::InDoubt:
+        // What its frames are still owed is not known.
+        owedUnnamed_ = true;
         doubt();
         return;
     case RawBlockFollower::Told::Owed:

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qel::core::monitor {
 
@@ -75,19 +76,32 @@ public:
     // this off the link: see RawBlockFollower. Not `whole`: its send failed.
     void rawBlockSent(std::span<const char> data, bool whole);
     void rawBlockTaken(std::span<const char> data);
-    void protocolFrameSent() { raw_.protocolFrameSent(); }
+    // A block of the protocol's own went, a frame or a part of one
+    // (`opens`: a frame begins with it), the probe's aside: the replies its
+    // frames owe until one is believed.
+    void protocolSent(std::span<const char> data, bool opens);
 
     // A new link: nothing of the old one's is owed on it.
     void reset();
 
-private:
     // Probes owed at most (a target silent for as many calls in a row);
     // the oldest past that is taken as lost, and its count may name a later
     // one.
     static constexpr std::size_t kMostProbesOwed = 255;
+    // Replies of known length owed at most: past that many the probe takes
+    // any to be of any length.
+    static constexpr std::size_t kMostNamedOwed = 64;
+    // The largest count a probe's dump may have: just past every count the
+    // probes, the dumps and a client's frames still owed may hold.
+    static constexpr std::uint16_t kLargestProbeCount =
+        2 * kMostProbesOwed + kMostNamedOwed + RawBlockFollower::kMaxOwed + 2;
+
+private:
     void settle();
     void told(RawBlockFollower::Told t, bool wasInStep);
-    std::string probeBlock(std::uint16_t count) const;
+    void owe(const ReplyShape& shape);
+    std::vector<std::uint16_t> probeCounts() const;
+    std::string probeBlock(const std::vector<std::uint16_t>& counts) const;
 
     bool doubt_ = false;
     // The doubt came only from a client's raw blocks whose answers are
@@ -99,7 +113,14 @@ private:
     // The dump counts of the probes sent and not answered, oldest first:
     // the monitor answers in order, so once one's answer has come, none of
     // the earlier ones' ever will.
-    std::deque<std::uint16_t> owedProbes_;
+    std::deque<std::vector<std::uint16_t>> owedProbes_;
+    // The frames of the protocol's own as they went, and the lengths of the
+    // binary replies they owe since the link was last known in step; a reply
+    // owed whose length is not known (a client's frames that could not be
+    // followed among them).
+    RawFrames sentFrames_;
+    std::vector<std::uint64_t> owedUnits_;
+    bool owedUnnamed_ = false;
     std::size_t probesSent_ = 0;
     std::string configuration_;
     std::optional<std::uint32_t> avoidedBank_;

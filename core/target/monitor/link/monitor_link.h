@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace qel::core::monitor {
@@ -28,6 +29,11 @@ public:
     // fewer arrived: dataSize() then tells how many were stored.
     virtual bool receiveBlock(std::span<char> buffer) = 0;
     virtual std::int32_t dataSize() = 0;
+    // Whether bytes have come that a receive would bring at once; none
+    // where the link cannot tell without a wait of its own. A receive with
+    // nothing come waits the link's whole time-out: the protocol looks here
+    // first where less than that is left of its own deadline.
+    virtual std::optional<bool> arrived() { return std::nullopt; }
     virtual std::uint32_t lastError() = 0;
     virtual bool setTimeOut(std::int32_t seconds) = 0;
     // The time-out last set, in seconds: no reply may take longer.

@@ -244,7 +244,7 @@ bool MonitorProtocol::sendRaw(std::span<const char> data, bool opens) {
             return false;
         }
     }
-    if (opens) step_.protocolFrameSent();
+    if (!probing_) step_.protocolSent(data, opens);
     bool sent = false;
     {
         const LinkCall call;
@@ -310,6 +310,7 @@ void MonitorProtocol::startReplyDeadline() {
     if (!callBegun_) callBegun_ = replyStart_;
     replyOpened_ = false;
     sinceDeadline_ = 0;
+    heardInWait_ = false;
 }
 
 std::optional<char> MonitorProtocol::readChar() {
@@ -337,10 +338,7 @@ std::optional<char> MonitorProtocol::readArrivedChar() {
         // has opened, the call ends within two time-outs from its first
         // wait: a trickle or a flood holds it no longer. A reply that has
         // opened is held by its own length.
-        const std::uint32_t now = ticks_.now();
-        const bool callOver = (probing_ || !replyOpened_) && replyAllowance_ != 0 && callBegun_ &&
-                              std::uint64_t(now - *callBegun_) >= 2 * std::uint64_t(replyAllowance_);
-        if (silenceSpent_ || callOver || (replyAllowance_ != 0 && now - replyStart_ >= replyAllowance_)) {
+        if (silenceSpent_ || !awaitArrivalWithinBound()) {
             silenceSpent_ = true;
             errorState().setError(kErrTimeOut);
             return std::nullopt;
@@ -371,14 +369,61 @@ std::optional<char> MonitorProtocol::readArrivedChar() {
             // a quiet reply state ("p") does not wipe an earlier error.
             chunkCount_ = std::min<std::size_t>(static_cast<std::size_t>(arrived), kChunkSize);
         }
+        heardInWait_ = true;
         // A long reply over a slow link is read whole: it is not silence.
-        // A byte now and then is no reply coming, and holds nothing.
-        if (replyOpened_ && (sinceDeadline_ += chunkCount_) >= kMovesDeadline) {
-            replyStart_ = ticks_.now();
-            sinceDeadline_ = 0;
-        }
+        // A byte now and then is no reply coming, and holds nothing. What
+        // the probe's wait reads counts byte by byte (StepWire).
+        if (replyOpened_ && !probing_) cameTowardReply(chunkCount_);
     }
     return chunk_[chunkPosition_++];
+}
+
+void MonitorProtocol::cameTowardReply(std::size_t bytes) {
+    if ((sinceDeadline_ += bytes) < kMovesDeadline) return;
+    replyStart_ = ticks_.now();
+    sinceDeadline_ = 0;
+}
+
+std::optional<std::uint32_t> MonitorProtocol::leftOfBound() const {
+    if (replyAllowance_ == 0) return std::nullopt;
+    const std::uint32_t now = ticks_.now();
+    const std::uint64_t sinceReply = now - replyStart_;
+    std::uint64_t left = sinceReply >= replyAllowance_ ? 0 : replyAllowance_ - sinceReply;
+    if ((probing_ || !replyOpened_) && callBegun_) {
+        const std::uint64_t sinceCall = now - *callBegun_;
+        const std::uint64_t callBound = 2 * std::uint64_t(replyAllowance_);
+        left = std::min(left, sinceCall >= callBound ? 0 : callBound - sinceCall);
+    }
+    return static_cast<std::uint32_t>(left);
+}
+
+bool MonitorProtocol::awaitArrivalWithinBound() {
+    const auto left = leftOfBound();
+    if (!left) return true;
+    if (*left == 0) return false;
+    // The transport's receive waits a whole time-out of its own for a first
+    // byte. Where bytes came in this wait that opened no reply (noise, what
+    // the probe passes over), and less than that is left of the call's
+    // bound, the link's own clock waits for the bytes instead, so that
+    // whatever arrives the call ends within its bound; a reply that has
+    // opened is held by its length, not this bound. The first receive of a
+    // wait goes as it always did: the reply it waits for comes at once on
+    // a healthy link, and an eighth of a time-out past the bound is no
+    // matter.
+    if (!heardInWait_ || !(probing_ || !replyOpened_) || *left >= replyAllowance_ - replyAllowance_ / 8)
+        return true;
+    for (;;) {
+        std::optional<bool> came;
+        {
+            const LinkCall call;
+            came = link_->arrived();
+        }
+        // A link that cannot tell waits in its receive, as it always did.
+        if (!came || *came) return true;
+        const auto still = leftOfBound();
+        if (!still || *still == 0) return false;
+        ticks_.pause();
+    }
 }
 
 bool MonitorProtocol::answerNak() {

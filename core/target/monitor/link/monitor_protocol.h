@@ -214,6 +214,15 @@ private:
     void sendDeferredStop();
     ReplyRead readReply();
     void append(char c);
+    // What is left, in the link's milliseconds, of the reply's deadline and,
+    // while the call's own bound holds, of that bound; none without a
+    // deadline.
+    std::optional<std::uint32_t> leftOfBound() const;
+    // False once the bound has passed with nothing come that a receive
+    // would bring without waiting past it.
+    bool awaitArrivalWithinBound();
+    // Bytes of a reply came: a good part of a block moves its deadline on.
+    void cameTowardReply(std::size_t bytes);
     // readChar with the answers to our marks left in.
     std::optional<char> readArrivedChar();
     // Bytes have come that no read has taken yet.
@@ -268,6 +277,8 @@ private:
     // The reply's opening mark ("(" or "!") has come: from then on the
     // arrivals move the deadline on.
     bool replyOpened_ = false;
+    // Bytes have come since the wait began.
+    bool heardInWait_ = false;
     // Shared by the "!" and the checksum-error cases: a command is sent twice at most.
     int resendCount_ = 0;
 

@@ -46,11 +46,19 @@ public:
         frames_.reset();
     }
     bool owes() const { return !owed_.empty(); }
+    // A reply still owed is a binary one of that many units; with none,
+    // one whose length is not known.
+    bool owesUnits(std::optional<std::uint64_t> units) const {
+        for (const OwedReply& r : owed_)
+            if (r.binary() && r.shape().units == units) return true;
+        return false;
+    }
 
-private:
     // Answers followed at most: past that many the link is brought in step
     // instead.
     static constexpr std::size_t kMaxOwed = 32;
+
+private:
     std::optional<Told> take(char c);
 
     RawFrames frames_;

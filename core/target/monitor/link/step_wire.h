@@ -11,8 +11,9 @@
 namespace qel::core::monitor {
 
 // What proving the link needs: the probe goes as a block of its own, and
-// what arrives is read within one time-out from it, moved on only as a
-// reply's deadline is, within the call's own bound, and bounded in length.
+// what arrives is read within one time-out from it, moved on only by a good
+// part of a block of what may be a frame owed (noise between frames moves
+// nothing), within the call's own bound, and bounded in length.
 class MonitorProtocol::StepWire final : public LinkStep::Wire {
 public:
     explicit StepWire(MonitorProtocol& protocol) : protocol_(protocol) {
@@ -34,7 +35,14 @@ public:
             return std::nullopt;
         }
         ++read_;
-        return protocol_.readArrivedChar();
+        const auto c = protocol_.readArrivedChar();
+        // Binary data travel "(" and ")" unescaped, so this only tells most
+        // noise from what may be an owed frame's; a frame whose data hold a
+        // ")" moves the deadline later, never sooner.
+        if (c && *c == '(') inFrame_ = true;
+        if (c && inFrame_) protocol_.cameTowardReply(1);
+        if (c && *c == ')') inFrame_ = false;
+        return c;
     }
     bool flooded() const override { return read_ == kMostOwed; }
 
@@ -42,6 +50,7 @@ private:
     MonitorProtocol& protocol_;
     std::size_t read_ = 0;
     bool sendFailed_ = false;
+    bool inFrame_ = false;
 };
 
 }  // namespace qel::core::monitor
