@@ -124,10 +124,13 @@ endfunction()
 # keeps its own, and a batch of test files compiles in some 12 % less time
 # (docs/build-time.md). The support libraries keep theirs, for the programs
 # valgrind runs link them, and those programs (back on the project's
-# compiler) keep theirs as well, so that memcheck's reports name their lines.
-# Call it after the folders are added and the valgrind programs registered.
+# compiler) keep theirs as well, so that memcheck's reports name their lines,
+# as does a sanitized build (scripts/asan), whose reports are read frame by
+# frame. Call it after the folders are added and the valgrind programs
+# registered.
 function(qelvar_test_programs_without_line_tables dir)
-  if(NOT QELVAR_TEST_LAUNCHER)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+  if(NOT QELVAR_TEST_LAUNCHER OR "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}" MATCHES "-fsanitize")
     return()
   endif()
   qelvar_targets_below(${dir} targets)
