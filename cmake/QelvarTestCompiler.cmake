@@ -118,3 +118,27 @@ function(qelvar_use_test_headers dir)
     endif()
   endforeach()
 endfunction()
+
+# The test programs' own files compiled with clang go without line tables: a
+# failing case names its file and line in its message, the code under test
+# keeps its own, and a batch of test files compiles in some 12 % less time
+# (docs/build-time.md). The support libraries keep theirs, for the programs
+# valgrind runs link them, and those programs (back on the project's
+# compiler) keep theirs as well, so that memcheck's reports name their lines,
+# as does a sanitized build (scripts/asan), whose reports are read frame by
+# frame. Call it after the folders are added and the valgrind programs
+# registered.
+function(qelvar_test_programs_without_line_tables dir)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+  if(NOT QELVAR_TEST_LAUNCHER OR "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}" MATCHES "-fsanitize")
+    return()
+  endif()
+  qelvar_targets_below(${dir} targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    get_target_property(launcher ${target} CXX_COMPILER_LAUNCHER)
+    if(type STREQUAL "EXECUTABLE" AND launcher STREQUAL QELVAR_TEST_LAUNCHER)
+      target_compile_options(${target} PRIVATE -g0)
+    endif()
+  endforeach()
+endfunction()

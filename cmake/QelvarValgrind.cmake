@@ -52,8 +52,10 @@ function(qelvar_valgrind_test name program)
   # Screenshots are painted but not written as PNG (tests/support/screenshot.h).
   # The longest, HeldClose, took 189 s in a cold run on 2 busy cores and
   # 308 s beside seven other builds and test runs on 8 cores: it runs in
-  # parts of three desktops at most, each well within the limit. A Qt Test
-  # program's own limit on one function (5 minutes) is the test's.
+  # three parts of four to six desktops (tests/CMakeLists.txt), each well
+  # within the limit, as a process's start under memcheck costs as much as
+  # three or four more desktops. A Qt Test program's own limit on one
+  # function (5 minutes) is the test's.
   set_tests_properties(valgrind.${name} PROPERTIES LABELS valgrind
                        ENVIRONMENT "${QELVAR_TEST_ENVIRONMENT};QELVAR_NO_SCREENSHOT_FILES=1;QELVAR_TEST_LIMIT=600;QTEST_FUNCTION_TIMEOUT=600000"
                        COST 1000 TIMEOUT 600)
