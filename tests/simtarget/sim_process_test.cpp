@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -114,6 +115,42 @@ TEST(SimProcess, CommandsToAStoppedTargetLeaveTheRunningThreadAsleep) {
     const long woken = sleepsBesideTheLinkThread(started->pid()) - before;
     EXPECT_LT(woken, kCommands / 10) << "the other threads slept " << woken << " times over " << kCommands
                                      << " commands";
+    ::close(fd);
+}
+
+// Time the simulator's link thread (its main thread) has run, in
+// nanoseconds; -1 when the system does not say.
+long long linkThreadRunTime(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    long long ran = -1;
+    return in >> ran ? ran : -1;
+}
+
+// A client in a stream of commands is answered without the simulator
+// sleeping between them; one that takes its time between commands (a
+// person at the desktop, a script that works between its reads) is slept
+// on, and costs the simulator no more time than the answers themselves.
+TEST(SimProcess, AClientThatPausesBetweenCommandsIsSleptOn) {
+    std::string why;
+    auto started = ::qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
+    ASSERT_TRUE(started) << why;
+    const int port = portOf(started->firstLine());
+    ASSERT_GT(port, 0) << started->firstLine();
+    const int fd = connectLocal(port);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(exchange(fd, "(00)", 39).size(), 39u);
+    const long long before = linkThreadRunTime(started->pid());
+    ASSERT_GE(before, 0) << "no /proc/" << started->pid() << "/schedstat";
+    constexpr int kCommands = 100;
+    for (int i = 0; i < kCommands; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_EQ(exchange(fd, "(00)", 39).size(), 39u) << "command " << i;
+    }
+    const auto ran = std::chrono::nanoseconds(linkThreadRunTime(started->pid()) - before);
+    // Looking for each next command for its 200 us would take 20 ms here.
+    EXPECT_LT(ran, std::chrono::milliseconds(8)) << "the link thread ran "
+                                                 << std::chrono::duration<double, std::milli>(ran).count()
+                                                 << " ms for " << kCommands << " commands";
     ::close(fd);
 }
 
