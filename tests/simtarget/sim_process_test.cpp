@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "tcp_client.h"
@@ -96,26 +97,45 @@ long sleepsBesideTheLinkThread(pid_t pid) {
     return sleeps;
 }
 
+// A simulator over TCP with a client that has had its first answer: every
+// thread has started and settled. The client is -1 when either failed, and
+// `why` says what.
+struct SettledClient {
+    std::optional<::qel::test::SimProcess> sim;
+    int fd = -1;
+    std::string why;
+    SettledClient() {
+        sim = ::qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
+        if (!sim) return;
+        const int port = portOf(sim->firstLine());
+        fd = port > 0 ? connectLocal(port) : -1;
+        if (fd >= 0 && exchange(fd, "(00)", 39).size() != 39u) {
+            ::close(fd);
+            fd = -1;
+        }
+        if (fd < 0) why = "no first answer from the simulator: " + sim->firstLine();
+    }
+    ~SettledClient() {
+        if (fd >= 0) ::close(fd);
+    }
+    SettledClient(const SettledClient&) = delete;
+    SettledClient& operator=(const SettledClient&) = delete;
+};
+
 // A command to a stopped target is answered on the thread that read it,
 // without waking the thread that runs the program: woken for each, it would
 // cost every reply two hand-offs between the threads.
 TEST(SimProcess, CommandsToAStoppedTargetLeaveTheRunningThreadAsleep) {
-    std::string why;
-    auto started = ::qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
-    ASSERT_TRUE(started) << why;
-    const int port = portOf(started->firstLine());
-    ASSERT_GT(port, 0) << started->firstLine();
-    const int fd = connectLocal(port);
-    ASSERT_GE(fd, 0);
-    // The first answer: every thread has started and settled.
-    ASSERT_EQ(exchange(fd, "(00)", 39).size(), 39u);
+    SettledClient client;
+    ASSERT_GE(client.fd, 0) << client.why;
+    const auto& started = client.sim;
+    const int fd = client.fd;
     constexpr int kCommands = 300;
     const long before = sleepsBesideTheLinkThread(started->pid());
     for (int i = 0; i < kCommands; ++i) ASSERT_EQ(exchange(fd, "(00)", 39).size(), 39u) << "command " << i;
     const long woken = sleepsBesideTheLinkThread(started->pid()) - before;
     EXPECT_LT(woken, kCommands / 10) << "the other threads slept " << woken << " times over " << kCommands
                                      << " commands";
-    ::close(fd);
 }
 
 // Time the simulator's link thread (its main thread) has run, in
@@ -131,14 +151,10 @@ long long linkThreadRunTime(pid_t pid) {
 // person at the desktop, a script that works between its reads) is slept
 // on, and costs the simulator no more time than the answers themselves.
 TEST(SimProcess, AClientThatPausesBetweenCommandsIsSleptOn) {
-    std::string why;
-    auto started = ::qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
-    ASSERT_TRUE(started) << why;
-    const int port = portOf(started->firstLine());
-    ASSERT_GT(port, 0) << started->firstLine();
-    const int fd = connectLocal(port);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(exchange(fd, "(00)", 39).size(), 39u);
+    SettledClient client;
+    ASSERT_GE(client.fd, 0) << client.why;
+    const auto& started = client.sim;
+    const int fd = client.fd;
     const long long before = linkThreadRunTime(started->pid());
     ASSERT_GE(before, 0) << "no /proc/" << started->pid() << "/schedstat";
     constexpr int kCommands = 100;
@@ -151,7 +167,6 @@ TEST(SimProcess, AClientThatPausesBetweenCommandsIsSleptOn) {
     EXPECT_LT(ran, std::chrono::milliseconds(8)) << "the link thread ran "
                                                  << std::chrono::duration<double, std::milli>(ran).count()
                                                  << " ms for " << kCommands << " commands";
-    ::close(fd);
 }
 
 TEST(SimProcess, EndsOnSigtermWhileAClientIsConnected) {
