@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 
@@ -46,9 +47,18 @@ std::optional<TcpLinkServer> TcpLinkServer::open(uint16_t port, std::string& err
 
 bool TcpLinkServer::serveClient(int client, MonitorSession& session, int stopFd) {
     std::array<uint8_t, 4096> buffer{};
+    // A client in a stream of commands sends the next within some tens of
+    // microseconds of its reply; one that idles is slept on.
+    system::SpinBeforeSleep nextCommand(std::chrono::microseconds(200));
+    std::array<pollfd, 2> fds{{{client, POLLIN, 0}, {stopFd, POLLIN, 0}}};
+    int ready = 0;
+    const auto arrived = [&] { return (ready = ::poll(fds.data(), fds.size(), 0)) != 0; };
     for (;;) {
-        std::array<pollfd, 2> fds{{{client, POLLIN, 0}, {stopFd, POLLIN, 0}}};
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        if (!nextCommand.spin(arrived)) {
+            ready = ::poll(fds.data(), fds.size(), -1);
+            nextCommand.ended();
+        }
+        if (ready < 0) {
             if (errno == EINTR) continue;
             return false;
         }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "simtarget/monitor_session.h"
+#include "platform/system/spin_before_sleep.h"
 #include "platform/system/unique_fd.h"
 #include "platform/system/write_all.h"
 

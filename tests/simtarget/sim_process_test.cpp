@@ -9,10 +9,12 @@
 
 #include <csignal>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "tcp_client.h"
@@ -95,26 +97,76 @@ long sleepsBesideTheLinkThread(pid_t pid) {
     return sleeps;
 }
 
+// A simulator over TCP with a client that has had its first answer: every
+// thread has started and settled. The client is -1 when either failed, and
+// `why` says what.
+struct SettledClient {
+    std::optional<::qel::test::SimProcess> sim;
+    int fd = -1;
+    std::string why;
+    SettledClient() {
+        sim = ::qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
+        if (!sim) return;
+        const int port = portOf(sim->firstLine());
+        fd = port > 0 ? connectLocal(port) : -1;
+        if (fd >= 0 && exchange(fd, "(00)", 39).size() != 39u) {
+            ::close(fd);
+            fd = -1;
+        }
+        if (fd < 0) why = "no first answer from the simulator: " + sim->firstLine();
+    }
+    ~SettledClient() {
+        if (fd >= 0) ::close(fd);
+    }
+    SettledClient(const SettledClient&) = delete;
+    SettledClient& operator=(const SettledClient&) = delete;
+};
+
 // A command to a stopped target is answered on the thread that read it,
 // without waking the thread that runs the program: woken for each, it would
 // cost every reply two hand-offs between the threads.
 TEST(SimProcess, CommandsToAStoppedTargetLeaveTheRunningThreadAsleep) {
-    std::string why;
-    auto started = ::qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
-    ASSERT_TRUE(started) << why;
-    const int port = portOf(started->firstLine());
-    ASSERT_GT(port, 0) << started->firstLine();
-    const int fd = connectLocal(port);
-    ASSERT_GE(fd, 0);
-    // The first answer: every thread has started and settled.
-    ASSERT_EQ(exchange(fd, "(00)", 39).size(), 39u);
+    SettledClient client;
+    ASSERT_GE(client.fd, 0) << client.why;
+    const auto& started = client.sim;
+    const int fd = client.fd;
     constexpr int kCommands = 300;
     const long before = sleepsBesideTheLinkThread(started->pid());
     for (int i = 0; i < kCommands; ++i) ASSERT_EQ(exchange(fd, "(00)", 39).size(), 39u) << "command " << i;
     const long woken = sleepsBesideTheLinkThread(started->pid()) - before;
     EXPECT_LT(woken, kCommands / 10) << "the other threads slept " << woken << " times over " << kCommands
                                      << " commands";
-    ::close(fd);
+}
+
+// Time the simulator's link thread (its main thread) has run, in
+// nanoseconds; -1 when the system does not say.
+long long linkThreadRunTime(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    long long ran = -1;
+    return in >> ran ? ran : -1;
+}
+
+// A client in a stream of commands is answered without the simulator
+// sleeping between them; one that takes its time between commands (a
+// person at the desktop, a script that works between its reads) is slept
+// on, and costs the simulator no more time than the answers themselves.
+TEST(SimProcess, AClientThatPausesBetweenCommandsIsSleptOn) {
+    SettledClient client;
+    ASSERT_GE(client.fd, 0) << client.why;
+    const auto& started = client.sim;
+    const int fd = client.fd;
+    const long long before = linkThreadRunTime(started->pid());
+    ASSERT_GE(before, 0) << "no /proc/" << started->pid() << "/schedstat";
+    constexpr int kCommands = 100;
+    for (int i = 0; i < kCommands; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_EQ(exchange(fd, "(00)", 39).size(), 39u) << "command " << i;
+    }
+    const auto ran = std::chrono::nanoseconds(linkThreadRunTime(started->pid()) - before);
+    // Looking for each next command for its 200 us would take 20 ms here.
+    EXPECT_LT(ran, std::chrono::milliseconds(8)) << "the link thread ran "
+                                                 << std::chrono::duration<double, std::milli>(ran).count()
+                                                 << " ms for " << kCommands << " commands";
 }
 
 TEST(SimProcess, EndsOnSigtermWhileAClientIsConnected) {

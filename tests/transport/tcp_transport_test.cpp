@@ -3,6 +3,7 @@
 #include "transport_fixture.h"
 
 #include <atomic>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +105,47 @@ TEST_F(TcpLink, PeerThatClosesGivesAnEmptyShortReceiveAndFailingSends) {
     }
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(link.lastError(), kCannotSend);
+}
+
+// A board across a network answers each command late: the link sleeps on
+// it, spending next to no time of its own, instead of looking for the reply
+// again and again as it does for a peer that answers within microseconds.
+TEST_F(TcpLink, APeerThatAnswersLateIsSleptOnNotWatched) {
+    TcpTransport link;
+    openLink(link);
+    link.setTimeOutMilliseconds(5s);
+    constexpr int kExchanges = 100;
+    const int peer = listener.peer();
+    std::thread board([peer] {
+        char command = 0;
+        for (int i = 0; i < kExchanges && ::recv(peer, &command, 1, MSG_WAITALL) == 1; ++i) {
+            std::this_thread::sleep_for(1ms);
+            if (::send(peer, &command, 1, MSG_NOSIGNAL) != 1) return;
+        }
+    });
+    const auto threadTime = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    };
+    std::chrono::nanoseconds receiving{};
+    int answered = 0;
+    for (int i = 0; i < kExchanges; ++i) {
+        if (link.Send("c", 1) != 1) break;
+        char reply = 0;
+        const auto before = threadTime();
+        const int got = link.Receive(&reply, 1);
+        receiving += threadTime() - before;
+        if (got != 1) break;
+        ++answered;
+    }
+    // Closed, the link ends the peer's wait for a command however the loop ended.
+    link.Close();
+    board.join();
+    ASSERT_EQ(answered, kExchanges) << "the peer's replies stopped coming";
+    // Watching each wait for its 100 us would cost 10 ms here; sleeping, a
+    // small part of that.
+    EXPECT_LT(receiving, 4ms);
 }
 
 TEST_F(TcpLink, WholeBlockIsSentWhileThePeerReads) {

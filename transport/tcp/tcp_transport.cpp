@@ -21,6 +21,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::int32_t kTcpInitialTimeOutMs = 10000;
+// A reply on this machine's loopback comes within some tens of microseconds
+// of its command; one across a network takes longer and is slept on.
+constexpr auto kReplySpin = std::chrono::microseconds(100);
 // The longest a time-out change waits for a connection whose peer is not
 // reading; never longer than the new time-out itself.
 constexpr auto kWritableWaitLimit = 20s;
@@ -42,7 +45,7 @@ int connectWithin(int fd, const sockaddr_in& address, const Deadline& deadline) 
 
 }  // namespace
 
-TcpTransport::TcpTransport() { timeOut_ = kTcpInitialTimeOutMs; }
+TcpTransport::TcpTransport() : replySpin_(kReplySpin) { timeOut_ = kTcpInitialTimeOutMs; }
 
 TcpTransport::~TcpTransport() = default;
 
@@ -131,21 +134,29 @@ int TcpTransport::Receive(char* buffer, int length) {
         return 1;
     }
     const Deadline deadline{std::chrono::milliseconds(timeOut_)};
-    for (;;) {
-        const int ready = pollPumping(socket_.get(), POLLIN, deadline, OnStop::Ends);
-        if (ready <= 0) {
-            lastReceiveSize_ = -1;
-            return fail(error::kCannotReceive);
+    ssize_t n = -1;
+    const auto arrived = [&] {
+        n = ::recv(socket_.get(), buffer, static_cast<std::size_t>(length), MSG_DONTWAIT);
+        return n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    };
+    if (!replySpin_.spin(arrived)) {
+        for (;;) {
+            const int ready = pollPumping(socket_.get(), POLLIN, deadline, OnStop::Ends);
+            if (ready <= 0) {
+                replySpin_.ended();
+                lastReceiveSize_ = -1;
+                return fail(error::kCannotReceive);
+            }
+            if (arrived()) break;
         }
-        const ssize_t n = ::recv(socket_.get(), buffer, static_cast<std::size_t>(length), MSG_DONTWAIT);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
-        if (n < 0) {
-            lastReceiveSize_ = -1;
-            return fail(error::kCannotReceive);
-        }
-        lastReceiveSize_ = static_cast<std::int32_t>(n);
-        return n == length ? 1 : fail(error::kShortBlock);
+        replySpin_.ended();
     }
+    if (n < 0) {
+        lastReceiveSize_ = -1;
+        return fail(error::kCannotReceive);
+    }
+    lastReceiveSize_ = static_cast<std::int32_t>(n);
+    return n == length ? 1 : fail(error::kShortBlock);
 }
 
 int TcpTransport::Poll(int* pending) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "transport/transport.h"
+#include "platform/system/spin_before_sleep.h"
 #include "platform/system/unique_fd.h"
 
 namespace qel::transport {
@@ -27,6 +28,8 @@ private:
 
     // socket_: the connection, non-blocking; none while closed.
     system::UniqueFd socket_;
+    // A reply looked for before its wait sleeps.
+    system::SpinBeforeSleep replySpin_;
 };
 
 }  // namespace qel::transport

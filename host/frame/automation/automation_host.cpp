@@ -91,6 +91,7 @@ void AutomationHost::scheduleAt(Level& level) {
 }
 
 void AutomationHost::poll(std::size_t depth) {
+    if (depth == 0) nextRequest_.ended();
     // A call served here may run a modal loop: a message box it shows, or
     // one the person opens while the call waits for the target. The toolkit
     // does not wake this level again while its own handler runs, so without
@@ -111,7 +112,13 @@ void AutomationHost::poll(std::size_t depth) {
     // Requests left for the next round come back as soon as the window's
     // own events have been handled.
     scheduleAt(levelAt(depth));
-    if (depth == 0) quitWhenDone();
+    if (depth == 0) {
+        // A client in a stream of calls sends the next within some tens of
+        // microseconds of its reply: the loop, not yet asleep, then finds it
+        // at once, in its own order among the window's events.
+        if (server_->clientCount() > 0) nextRequest_.spin([this] { return server_->waiting(); });
+        quitWhenDone();
+    }
 }
 
 void AutomationHost::quitWhenDone() {

@@ -8,6 +8,7 @@
 
 #include "host/frame/automation/automation_server.h"
 #include "platform/portable_types.h"
+#include "platform/system/spin_before_sleep.h"
 #include "platform/system/unique_fd.h"
 
 #include <QObject>
@@ -58,6 +59,8 @@ private:
     // The polls running, each inside the one before: the depth whose level
     // may poll now.
     std::size_t polling_ = 0;
+    // A client's next request, looked for before the program's loop sleeps.
+    system::SpinBeforeSleep nextRequest_{std::chrono::microseconds(100)};
     bool automationOnly_;
     std::filesystem::path folder_;  // the product's runtime folder, once listened in
 };
