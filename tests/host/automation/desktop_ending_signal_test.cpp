@@ -40,8 +40,8 @@ protected:
 TEST_P(DesktopEndingSignalTest, EndsAsItsCloseDoesAskingNothing) {
     if (HasFatalFailure() || !sim_) return;
     const Ending ending = GetParam();
-    SocketClient client(socket_, scaled(30s));
-    ASSERT_TRUE(client.connected()) << "the desktop never served a client: " << lastErr();
+    SocketClient client(socket_, scaled(30s), desktop_);
+    ASSERT_TRUE(client.connected()) << client.whyNot() << ", having written:\n" << lastErr();
     ASSERT_EQ(ret(client.call("Cmd_parse", {"alias endq, radix"}, scaled(10s))), 1) << lastErr();
     SocketClient worker(socket_);
     switch (ending.under) {

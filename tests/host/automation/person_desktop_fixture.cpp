@@ -35,7 +35,6 @@ void PersonDesktopTest::SetUp() {
     // ends it.
     std::vector<std::string> argv{program("qelvar"), "-INITDIR=" + init_.string()};
     if (forAutomation_) argv.push_back("-Automation");
-    argv.insert(argv.end(), extraArguments_.begin(), extraArguments_.end());
     desktop_ = spawn(argv);
 }
 

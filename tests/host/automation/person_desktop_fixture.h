@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace qel::host::automation::test {
 
@@ -45,8 +44,6 @@ protected:
     // Set before SetUp: the link's time-out (`[OTHER]` `TIMEOUT`) in
     // seconds; 0 leaves the settings' own.
     int linkTimeOut_ = 0;
-    // Set before SetUp: more words for the desktop's command line.
-    std::vector<std::string> extraArguments_;
     pid_t desktop_ = -1;
     std::filesystem::path init_;
     std::filesystem::path program_;
