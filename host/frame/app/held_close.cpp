@@ -180,7 +180,7 @@ DesktopClose desktopClose() { return closeStage; }
 
 void setDesktopClose(DesktopClose stage) {
     if (stage == DesktopClose::Held) closeStartedHeld = true;
-    if (stage == DesktopClose::None) closeStartedHeld = false;
+    if (stage == DesktopClose::None) closeStartedHeld = false, asksNobody = false;
     closeStage = stage;
     endDialogsWhileHeld(stage == DesktopClose::Held || asksNobody);
 }

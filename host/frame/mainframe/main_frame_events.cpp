@@ -118,6 +118,7 @@ void CMainFrame::closeWithoutAsking() {
         whenWorkHasReturned(this, [this] {
             if (desktopClose() != DesktopClose::Held) return;
             setDesktopClose(DesktopClose::None);
+            closeAsksNobody();
             close();
         });
         return;

@@ -128,4 +128,36 @@ void HeldClose::aBoxOfTheClosesOwnSavesWaitsForThePerson() {
     QCOMPARE(startup->ExitInstance(), 0);
 }
 
+// A hang-up or a termination while a listing runs and a box tells of a
+// failure: nobody is there to read the box or answer the exit question.
+// The box ends unanswered, the question never shows, the listing stops and
+// the desktop closes.
+void HeldClose::aSignalClosesEvenAFailuresBoxBelowIt() {
+    QVERIFY(writeSettings([](settings::PrivateProfile& profile) { profile.putInt("OTHER", "CONF", 1); }));
+    std::string why;
+    auto startup = started(why);
+    QVERIFY2(startup, why.c_str());
+    CMainFrame& frame = *startup->frame();
+    QVERIFY(frame.router().run(kCmdScriptWindow));
+    CScrWnd* window = CScrWnd::Current();
+    QVERIFY(window);
+    ui::installUiServices(std::make_shared<QtUiServices>());
+    constexpr const char* kFailure = "The file could not be written.";
+    Person person;
+    person.answers(kFailure, std::chrono::milliseconds(500), "signal-failure-box.png");
+    person.answers(kExitQuestion, std::chrono::milliseconds(500), "signal-exit-question.png");
+    const EndingSignalWatch watch([&frame] { frame.closeWithoutAsking(); });
+    const int status = whileRunning(*window, nullptr, "db 0,ffffff", [&] {
+        QVERIFY(::raise(SIGTERM) == 0);
+        ui::uiServices().messageBox(kFailure, "Error", ui::Buttons::Ok, ui::Icon::Error);
+    });
+    QVERIFY2(status == 0, person.report().c_str());
+    const Person::Shown* box = person.first(kFailure);
+    QVERIFY2(box, person.report().c_str());
+    QVERIFY2(!box->answered, person.report().c_str());
+    QVERIFY2(!person.first(kExitQuestion), person.report().c_str());
+    QVERIFY(!frame.isVisible());
+    QCOMPARE(startup->ExitInstance(), 0);
+}
+
 }  // namespace qel::host::test
