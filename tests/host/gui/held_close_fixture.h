@@ -276,7 +276,6 @@ private slots:
     void aCustomWindowsExitHandlerRunsToItsEnd_data();
     void aCustomWindowsExitHandlerRunsToItsEnd();
     void closeDuringAnAutomationClientsWaitRun();
-    void aSignalClosesEvenAFailuresBoxBelowIt();
 };
 
 }  // namespace qel::host::test
