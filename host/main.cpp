@@ -7,6 +7,8 @@
 #include "host/frame/app/desktop_startup.h"
 #include "host/frame/app/desktop_usage.h"
 #include "host/frame/app/display_check.h"
+#include "host/frame/app/ending_signal_watch.h"
+#include "host/frame/app/held_close.h"
 #include "host/frame/idelink/ide_link.h"
 #include "host/frame/app/qt_ui_services.h"
 #include "host/frame/app/toolkit_options.h"
@@ -63,6 +65,20 @@ int main(int argc, char** argv) {
         qel::ui::installUiServices(std::make_shared<qel::host::QtUiServices>());
     }
     qel::host::DesktopStartup startup(vqbApp(), program.string(), arguments);
+    // A signal during start-up closes the desktop once start-up is over and
+    // its window is there to close.
+    const qel::host::EndingSignalWatch endingSignals([&startup, &application] {
+        if (startup.frame()) {
+            startup.frame()->closeWithoutAsking();
+            return;
+        }
+        // Before the window, a box of start-up's own (the definition file's
+        // choice) ends as Escape ends it, and start-up with it.
+        qel::host::closeAsksNobody();
+        qel::host::whenWorkHasReturned(&application, [&startup] {
+            if (startup.frame()) startup.frame()->closeWithoutAsking();
+        });
+    });
     qel::host::idelink::ideLink().ParseCommandLine(qel::host::joinArguments(argc, argv).c_str());
     qel::host::idelink::ideLink().NotifyStart();
     int code = 0;

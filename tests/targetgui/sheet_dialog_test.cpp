@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -92,6 +93,37 @@ TEST_F(SheetDialogTest, InitSheetShowsItsPagesWithHelpAndNextHide) {
     const auto help = ui_->callsOf(ui::UiCall::Kind::Help);
     ASSERT_EQ(help.size(), 1u);
     EXPECT_EQ(help[0].percent, 1510);
+}
+
+// A page shown for the first time (its choices filled then) leaves the
+// sheet's size alone: the buttons stay under the pointer that aims at them.
+TEST_F(SheetDialogTest, ChoosingATabMovesNoButton) {
+    write("INIT", "USE_EM9300", "1");
+    InitSheet sheet(false, twoPorts);
+    SheetDialog dialog(sheet, *presenter_);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog)) << "the sheet never showed";
+    const auto buttons = [&dialog] {
+        std::vector<QRect> where;
+        for (const char* name : {"ok", "cancel", "help"}) {
+            auto* button = dialog.findChild<QPushButton*>(name);
+            where.emplace_back(button->mapTo(&dialog, QPoint(0, 0)), button->size());
+        }
+        return where;
+    };
+    const std::vector<QRect> before = buttons();
+    const QSize size = dialog.size();
+    QTabBar* bar = dialog.tabs()->tabBar();
+    for (int round = 0; round < 2; ++round) {
+        for (int page : {1, 2, 3, 0}) {
+            SCOPED_TRACE("tab " + std::to_string(page));
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+            QApplication::processEvents();
+            ASSERT_EQ(dialog.tabs()->currentIndex(), page) << "the click chose no tab";
+            EXPECT_EQ(dialog.size(), size);
+            EXPECT_EQ(buttons(), before);
+        }
+    }
 }
 
 TEST_F(SheetDialogTest, AnEditedFieldAndOkWriteTheSettingsFile) {

@@ -100,8 +100,12 @@ void runWaitingJobs() {
 // for a person who has chosen to leave: questions and other dialogs end
 // with their Escape answer. A box that reports a failure is the exception:
 // the person is there, and learns what did not happen.
+bool asksNobody = false;
+
 bool endedByTheHeldClose(const QDialog& dialog) {
     if (!dialog.isWindow() || !(dialog.isModal() || dialog.testAttribute(Qt::WA_ShowModal))) return false;
+    // Nobody is there to read it either.
+    if (asksNobody) return true;
     const auto* box = qobject_cast<const QMessageBox*>(&dialog);
     if (!box) return true;
     const bool failure = box->icon() == QMessageBox::Warning || box->icon() == QMessageBox::Critical;
@@ -121,7 +125,7 @@ public:
         QMetaObject::invokeMethod(
             dialog,
             [dialog] {
-                if (closeHeld() && dialog->isVisible()) endWithEscapeAnswer(*dialog);
+                if ((closeHeld() || asksNobody) && dialog->isVisible()) endWithEscapeAnswer(*dialog);
             },
             Qt::QueuedConnection);
         return false;
@@ -176,9 +180,14 @@ DesktopClose desktopClose() { return closeStage; }
 
 void setDesktopClose(DesktopClose stage) {
     if (stage == DesktopClose::Held) closeStartedHeld = true;
-    if (stage == DesktopClose::None) closeStartedHeld = false;
+    if (stage == DesktopClose::None) closeStartedHeld = false, asksNobody = false;
     closeStage = stage;
-    endDialogsWhileHeld(stage == DesktopClose::Held);
+    endDialogsWhileHeld(stage == DesktopClose::Held || asksNobody);
+}
+
+void closeAsksNobody() {
+    asksNobody = true;
+    endDialogsWhileHeld(true);
 }
 
 CloseAsking::CloseAsking() { setDesktopClose(DesktopClose::Asking); }

@@ -52,6 +52,10 @@ QEL_EXPORT DesktopClose desktopClose();
 // below the close and, until it is left, each one that shows, with the
 // answer the person's Escape gives.
 QEL_EXPORT void setDesktopClose(DesktopClose stage);
+// Until the close is back to none (the program ends), every modal dialog,
+// open or to come, a failure's box too, ends with the answer Escape gives:
+// the session is ending and nobody is there to answer.
+QEL_EXPORT void closeAsksNobody();
 
 // The close's questions show for as long as it lives (Asking), unless the
 // close moved on meanwhile; then back to no close.

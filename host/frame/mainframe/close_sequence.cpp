@@ -82,6 +82,14 @@ bool runCloseChecks(const ClosePorts& ports) {
     return true;
 }
 
+void keepWithoutAsking(const ClosePorts& ports) {
+    call(ports.saveToolBar);
+    if (!ports.changedSources) return;
+    for (const ChangedSource& source : ports.changedSources()) {
+        if (source.setSaveOnClose) source.setSaveOnClose(false);
+    }
+}
+
 void finishCloseSequence(const ClosePorts& ports) {
     // This close's saves name each file that fails once, whichever library
     // writes it, also a file an earlier save named already.

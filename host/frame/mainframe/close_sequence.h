@@ -74,5 +74,8 @@ struct ClosePorts {
 // refuses nothing.
 QEL_EXPORT bool runCloseChecks(const ClosePorts& ports);
 QEL_EXPORT void finishCloseSequence(const ClosePorts& ports);
+// What the checks keep, for a close nobody can be asked about: the tool
+// bar, and each changed source left unsaved as it is on disk.
+QEL_EXPORT void keepWithoutAsking(const ClosePorts& ports);
 
 }  // namespace qel::host

@@ -172,6 +172,12 @@ public:
     // The keys the accelerator table binds, as the frame's shortcuts.
     const std::vector<QShortcut*>& shortcuts() const { return shortcuts_; }
 
+    // Closes the desktop as File > Exit does but asks nothing (the
+    // session is ending: nobody is there to answer): no confirmation, the
+    // changed sources kept as they are on disk, the boxes open below
+    // answered as Escape answers them; the program then ends.
+    void closeWithoutAsking();
+
 signals:
     // A dropped file for the window a drop just opened or activated.
     void fileDroppedInChild(const QString& path);
@@ -249,6 +255,7 @@ private:
     QTimer runTimer_;
     // Set while the held close, its work below returned, closes the window.
     bool closingHeld_ = false;
+    bool closingUnasked_ = false;
     QTimer idleUpdate_;
     std::unique_ptr<CommandsFollowWork> followWork_;
     // The run-state pane says RUN for a step, over or return that lasted.

@@ -107,6 +107,25 @@ void CMainFrame::holdClose() {
     });
 }
 
+void CMainFrame::closeWithoutAsking() {
+    if (closingUnasked_) return;
+    closingUnasked_ = true;
+    closeAsksNobody();
+    // A close the person began is already under way; what it asks now is
+    // answered, and whatever its answer the desktop ends.
+    if (desktopClose() == DesktopClose::Asking) {
+        setDesktopClose(DesktopClose::Held);
+        whenWorkHasReturned(this, [this] {
+            if (desktopClose() != DesktopClose::Held) return;
+            setDesktopClose(DesktopClose::None);
+            closeAsksNobody();
+            close();
+        });
+        return;
+    }
+    close();
+}
+
 void CMainFrame::carryOutClose() {
     // Not a stop request: the exit event's handlers run as at any close,
     // and a box the saves show waits for the person.
@@ -116,6 +135,8 @@ void CMainFrame::carryOutClose() {
     destroyChildWindows(mdi_);
     // The loop ends from here: until the window goes, nothing new begins.
     setDesktopClose(DesktopClose::Closed);
+    // A hidden window (a start for automation) ends no loop by closing.
+    if (closingUnasked_) QCoreApplication::quit();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
@@ -133,7 +154,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         // begin, above everything the close stops once confirmed: nothing
         // begins until the person has answered.
         std::optional<CloseAsking> asking(std::in_place);
-        if (!app.ProfilePath().empty() && !runCloseChecks(closePorts())) {
+        if (closingUnasked_) {
+            keepWithoutAsking(closePorts());
+        } else if (!app.ProfilePath().empty() && !runCloseChecks(closePorts())) {
             // A quit that is refused leaves no quit behind.
             app.SetQuitFlag(0);
             event->ignore();

@@ -21,6 +21,9 @@
 namespace qel::targetgui {
 namespace {
 
+// Letters a choice shows whatever its items: the longest compiler name.
+constexpr int kChoiceLetters = 32;
+
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // No exception may cross Qt's event loop. A missing entry point has been
@@ -79,6 +82,10 @@ PageWidget::PageWidget(SheetPage& page, SheetPresenter& presenter, QWidget* pare
         }
         case FieldKind::Choice: {
             auto* combo = new QComboBox(this);
+            // Its items come when the page is first shown: sized by them, it
+            // would widen the sheet then.
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            combo->setMinimumContentsLength(kChoiceLetters);
             connect(combo, &QComboBox::activated, this, [this, id](int index) {
                 page_.select(id, index);
                 edited();
@@ -193,12 +200,12 @@ SheetDialog::SheetDialog(PropertySheet& sheet, SheetPresenter& presenter, QWidge
     auto* layout = new QVBoxLayout(this);
     tabs_ = new QTabWidget(this);
     tabs_->setUsesScrollButtons(false);
-    for (std::size_t i = 0; i < sheet_.pageCount(); ++i) {
-        // Pages are drawn when first shown, so a page's settings are read then.
-        tabs_->addTab(new QWidget(tabs_), qs(sheet_.page(i).caption()));
-    }
-    tabs_->removeTab(0);
-    tabs_->insertTab(0, new PageWidget(sheet_.page(0), presenter_, tabs_), qs(sheet_.page(0).caption()));
+    // Every page's controls are there from the start, so that the sheet
+    // opens as wide as its widest page and keeps its size (and its buttons
+    // their place) when a tab is chosen; a page's settings are still read
+    // only when it is first shown.
+    for (std::size_t i = 0; i < sheet_.pageCount(); ++i)
+        tabs_->addTab(new PageWidget(sheet_.page(i), presenter_, tabs_), qs(sheet_.page(i).caption()));
     tabs_->setCurrentIndex(0);
     layout->addWidget(tabs_);
 
@@ -241,13 +248,6 @@ void SheetDialog::pageChosen(int index) {
         tabs_->setCurrentIndex(shown_);
         if (auto* page = pageWidget(refusal->page)) page->focusField(refusal->field);
         return;
-    }
-    if (!pageWidget(static_cast<std::size_t>(index))) {
-        const QSignalBlocker block(tabs_);
-        auto* page = new PageWidget(sheet_.page(static_cast<std::size_t>(index)), presenter_, tabs_);
-        tabs_->removeTab(index);
-        tabs_->insertTab(index, page, qs(sheet_.page(static_cast<std::size_t>(index)).caption()));
-        tabs_->setCurrentIndex(index);
     }
     if (auto* page = pageWidget(static_cast<std::size_t>(index))) page->refresh();
     shown_ = index;

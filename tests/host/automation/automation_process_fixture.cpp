@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -208,13 +209,38 @@ bool ProcessTest::socketGoneWithin(std::chrono::milliseconds limit) const {
     return true;
 }
 
-SocketClient::SocketClient(const std::filesystem::path& socket, std::chrono::milliseconds patience) {
+namespace {
+
+// How `process` ended, once it has; it stays there to be reaped.
+std::optional<std::string> endOf(pid_t process) {
+    siginfo_t info{};
+    if (process <= 0 || ::waitid(P_PID, id_t(process), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid != process)
+        return std::nullopt;
+    if (info.si_code == CLD_EXITED) return "it ended with status " + std::to_string(info.si_status);
+    return "signal " + std::to_string(info.si_status) + " ended it";
+}
+
+}  // namespace
+
+SocketClient::SocketClient(const std::filesystem::path& socket, std::chrono::milliseconds patience, pid_t server) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;) {
         fd_ = connectTo(socket).release();
         if (fd_ >= 0) return;
         const int why = errno;
-        if ((why != ENOENT && why != ECONNREFUSED) || std::chrono::steady_clock::now() > deadline) return;
+        if (why != ENOENT && why != ECONNREFUSED) {
+            whyNot_ = socket.string() + ": " + std::strerror(why);
+            return;
+        }
+        if (auto end = endOf(server)) {
+            whyNot_ = "nobody listens at " + socket.string() + ": " + *end;
+            return;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            whyNot_ = "nobody listened at " + socket.string() + " in time";
+            return;
+        }
         std::this_thread::sleep_for(5ms);
     }
 }

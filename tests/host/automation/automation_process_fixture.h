@@ -94,14 +94,17 @@ class SocketClient {
 public:
     // Tries again while nobody listens at `socket` yet, for at most
     // `patience`: a server that is starting is waited for by connecting to
-    // it, never by looking for its file.
+    // it, never by looking for its file. With the `server`'s process, the
+    // wait ends as soon as that process has ended (it is not reaped).
     explicit SocketClient(const std::filesystem::path& socket,
-                          std::chrono::milliseconds patience = std::chrono::milliseconds(0));
+                          std::chrono::milliseconds patience = std::chrono::milliseconds(0), pid_t server = -1);
     ~SocketClient();
     SocketClient(const SocketClient&) = delete;
     SocketClient& operator=(const SocketClient&) = delete;
 
     bool connected() const { return fd_ >= 0; }
+    // Why it did not connect: the server's end and status, or the wait.
+    const std::string& whyNot() const { return whyNot_; }
     // Sends the request and returns its id.
     int send(const std::string& method, const QJsonArray& params = {});
     // Sends one message with `body` as it stands.
@@ -125,6 +128,7 @@ public:
 private:
     int fd_ = -1;
     int nextId_ = 1;
+    std::string whyNot_;
     std::string buffer_;
     std::vector<QJsonObject> earlier_;
 };

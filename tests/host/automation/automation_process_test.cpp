@@ -253,6 +253,20 @@ TEST_F(ProcessTest, AServerThatNoClientReachesEndsAfterItsWait) {
 // path that a client cannot connect to: a client that finds the file (the
 // project's own client, or one that waits for the file) is served, and is
 // never refused into thinking that nobody serves.
+// A client that waits for a server which has already ended (a desktop
+// that found no display) stops waiting at once and says how it ended; the
+// process is left to be reaped with its status.
+TEST_F(ProcessTest, AClientWaitingForAServerThatEndedStopsAtOnceSayingHow) {
+    const pid_t server = spawn({program("qelvar"), "--no-such-word"});
+    const auto start = std::chrono::steady_clock::now();
+    SocketClient client(socket_, 60s, server);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(client.connected());
+    EXPECT_LT(waited, 20s) << "it waited out its patience";
+    EXPECT_NE(client.whyNot().find("ended with status 2"), std::string::npos) << client.whyNot();
+    EXPECT_EQ(waitFor(server, 5s), 2) << lastErr();
+}
+
 TEST_F(ProcessTest, TheSocketsPathIsThereOnlyOnceItListens) {
     const pid_t server = spawn({program("qelvar-automation-test-server"), "-Automation"}, {}, true);
     int status = 0;

@@ -98,9 +98,10 @@ protected:
 // A write waits for the held target's answer; a read from another client
 // comes meanwhile. Each gets its own answer, and the link stays in step.
 TEST_P(DesktopExchangeTest, ACallThatArrivesDuringAnotherCallsExchangeWaitsForItsReply) {
-    SocketClient writer(socket_, 30s);
+    SocketClient writer(socket_, 30s, desktop_);
+    ASSERT_TRUE(writer.connected()) << writer.whyNot() << ", having written:\n" << lastErr();
     SocketClient reader(socket_);
-    ASSERT_TRUE(writer.connected() && reader.connected()) << lastErr();
+    ASSERT_TRUE(reader.connected()) << reader.whyNot() << "\n" << lastErr();
     const QJsonArray known{0x5A, 0xA5, 0x3C, 0xC3};
     ASSERT_EQ(writer.call("Put_Mem_Array", {0x3000, 4, 1, known}, 10s).value("hr").toInt(-1), 0) << lastErr();
 

@@ -16,16 +16,22 @@ void HeldClose::aQuestionBelowAHeldCloseTakesItsEscapeAnswer_data() {
     QTest::addColumn<int>("icon");
     QTest::addColumn<int>("expected");
     QTest::addColumn<bool>("personAnswers");
+    // A hang-up or termination closes the desktop instead of the window
+    // system: nobody is there to read even a failure's box, or to answer
+    // the exit question.
+    QTest::addColumn<bool>("bySignal");
     using ui::Answer;
     using ui::Buttons;
     using ui::Icon;
-    QTest::newRow("OK and Cancel") << int(Buttons::OkCancel) << int(Icon::Question) << int(Answer::Cancel) << false;
-    QTest::newRow("Yes and No") << int(Buttons::YesNo) << int(Icon::Question) << int(Answer::No) << false;
+    QTest::newRow("OK and Cancel") << int(Buttons::OkCancel) << int(Icon::Question) << int(Answer::Cancel) << false << false;
+    QTest::newRow("Yes and No") << int(Buttons::YesNo) << int(Icon::Question) << int(Answer::No) << false << false;
     QTest::newRow("Yes, No and Cancel") << int(Buttons::YesNoCancel) << int(Icon::Warning) << int(Answer::Cancel)
-                                        << false;
-    QTest::newRow("OK, telling") << int(Buttons::Ok) << int(Icon::Information) << int(Answer::Ok) << false;
-    QTest::newRow("OK, reporting a failure") << int(Buttons::Ok) << int(Icon::Error) << int(Answer::Ok) << true;
-    QTest::newRow("a data line") << -1 << 0 << 0 << false;
+                                        << false << false;
+    QTest::newRow("OK, telling") << int(Buttons::Ok) << int(Icon::Information) << int(Answer::Ok) << false << false;
+    QTest::newRow("OK, reporting a failure") << int(Buttons::Ok) << int(Icon::Error) << int(Answer::Ok) << true << false;
+    QTest::newRow("a data line") << -1 << 0 << 0 << false << false;
+    QTest::newRow("a failure's box below a hang-up") << int(Buttons::Ok) << int(Icon::Error) << int(Answer::Ok)
+                                                     << false << true;
 }
 
 void HeldClose::aQuestionBelowAHeldCloseTakesItsEscapeAnswer() {
@@ -33,7 +39,10 @@ void HeldClose::aQuestionBelowAHeldCloseTakesItsEscapeAnswer() {
     QFETCH(int, icon);
     QFETCH(int, expected);
     QFETCH(bool, personAnswers);
-    QVERIFY(writeSettings([](settings::PrivateProfile& profile) { profile.putInt("OTHER", "CONF", 0); }));
+    QFETCH(bool, bySignal);
+    QVERIFY(writeSettings([bySignal](settings::PrivateProfile& profile) {
+        profile.putInt("OTHER", "CONF", bySignal ? 1 : 0);
+    }));
     std::string why;
     auto startup = started(why);
     QVERIFY2(startup, why.c_str());
@@ -45,13 +54,23 @@ void HeldClose::aQuestionBelowAHeldCloseTakesItsEscapeAnswer() {
     constexpr const char* kQuestion = "Do you really delete all?";
     Person person;
     person.answers(kQuestion, std::chrono::milliseconds(500), "held-close-failure-box.png");
+    std::optional<EndingSignalWatch> endingSignals;
+    if (bySignal) {
+        person.answers(kExitQuestion, std::chrono::milliseconds(500));
+        endingSignals.emplace([&frame] { frame.closeWithoutAsking(); });
+    }
 
     bool heldWhenAsked = false;
     std::optional<int> answer;
     std::optional<std::string> line{"not asked"};
     const int status = whileRunning(*window, nullptr, "db 0,ffffff", [&] {
-        closeFrame(frame, true);
-        heldWhenAsked = closeHeld();
+        if (bySignal) {
+            // Taken from the pipe by the loop of the box that follows.
+            heldWhenAsked = ::raise(SIGTERM) == 0;
+        } else {
+            closeFrame(frame, true);
+            heldWhenAsked = closeHeld();
+        }
         if (buttons < 0) {
             line = ui::uiServices().readDataLine("Value?");
         } else {

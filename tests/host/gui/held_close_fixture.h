@@ -11,6 +11,7 @@
 
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/desktop_startup.h"
+#include "host/frame/app/ending_signal_watch.h"
 #include "host/frame/app/held_close.h"
 #include "host/frame/app/qt_ui_services.h"
 #include "host/frame/app/run_state.h"
