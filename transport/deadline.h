@@ -14,6 +14,7 @@ public:
     explicit Deadline(std::chrono::milliseconds timeOut) : end_(Clock::now() + timeOut) {}
 
     bool passed() const { return Clock::now() >= end_; }
+    Clock::time_point end() const { return end_; }
     std::chrono::milliseconds left() const {
         auto rest = std::chrono::ceil<std::chrono::milliseconds>(end_ - Clock::now());
         return std::max(rest, std::chrono::milliseconds::zero());

@@ -2,6 +2,7 @@
 
 #include "transport/card/card_registers.h"
 #include "transport/deadline.h"
+#include "transport/poll_pace.h"
 
 namespace qel::transport {
 
@@ -20,17 +21,20 @@ bool CardProtocol::waitFor(std::uint8_t bit, std::chrono::milliseconds timeOut, 
     // polls alone would wait several time-outs for a target with nothing to
     // hand over. The wait as a whole lasts one time-out.
     const Deadline deadline{timeOut};
+    PollPace pace;
     for (int i = 0; i < kFirstPhasePolls && !deadline.passed(); ++i) {
         const auto status = registers_.read(card::offset::kStatus);
         if (!status) return false;
         if (*status & bit) return true;
         if (!wait.serve()) return false;
+        pace.pause(deadline);
     }
     while (!deadline.passed()) {
         const auto status = registers_.read(card::offset::kStatus);
         if (!status) return false;
         if (*status & bit) return true;
         if (!wait.serve()) return false;
+        pace.pause(deadline);
     }
     return false;
 }

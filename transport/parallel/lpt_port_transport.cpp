@@ -3,6 +3,7 @@
 #include "transport/deadline.h"
 #include "transport/parallel/lpt_port.h"
 #include "transport/parallel/lpt_registers.h"
+#include "transport/poll_pace.h"
 #include "transport/transport_error.h"
 #include "transport/transport_kind.h"
 
@@ -44,11 +45,13 @@ Deadline LptPortTransport::boundedDeadline() const { return Deadline{std::chrono
 bool LptPortTransport::boundedWait(const std::function<bool(std::uint8_t)>& statusTest) {
     PumpingWait wait(OnStop::GoesOn);
     const Deadline deadline = boundedDeadline();
+    PollPace pace;
     for (int i = 0; i < boundedPolls_ && !deadline.passed(); ++i) {
         const bool passed = statusTest(status());
         if (silent()) return false;
         if (passed) return true;
         wait.serve();
+        pace.pause(deadline);
     }
     return false;
 }
@@ -56,11 +59,13 @@ bool LptPortTransport::boundedWait(const std::function<bool(std::uint8_t)>& stat
 bool LptPortTransport::timedWait(const std::function<bool()>& test, OnStop onStop) {
     const Deadline deadline{std::chrono::milliseconds(timeOut_)};
     PumpingWait wait(onStop);
+    PollPace pace;
     for (;;) {
         const bool passed = test();
         if (silent()) return false;
         if (passed) return true;
         if (deadline.passed() || !wait.serve()) return false;
+        pace.pause(deadline);
     }
 }
 
@@ -140,7 +145,11 @@ bool LptPortTransport::negotiate(std::uint8_t request) {
     control(ct::kCompatible);
     // The peripheral's pause.
     const Deadline pause = boundedDeadline();
-    for (int i = 0; i < boundedPolls_ && !pause.passed(); ++i) status();
+    PollPace pace;
+    for (int i = 0; i < boundedPolls_ && !pause.passed(); ++i) {
+        status();
+        pace.pause(pause);
+    }
     control(ct::kIdle);
     return false;
 }
