@@ -11,6 +11,7 @@
 #include "fuzz/seed_folder.h"
 #include "host/frame/automation/automation_method_table.h"
 #include "host/frame/automation/frame_codec.h"
+#include "host/frame/automation/quick_request_reader.h"
 #include "tests/support/automation_edge_inputs.h"
 
 #include <cstdint>
@@ -105,5 +106,24 @@ int main(int argc, char** argv) {
     const std::string pair = framed("") + call;
     for (const std::size_t cut : {1, 2, 3, 5, 6, 7})
         seeds.write("frames-cut-at-" + std::to_string(cut), std::string(1, char(cut)) + pair);
+    // Requests of the quick reader's shape, one a line (first byte's top bit
+    // set): empty, at its longest and one past (padded with blanks), and its
+    // integers at their edges in the id, the slot and the parameters.
+    std::string lines(1, char(0x80));
+    lines += "\n";
+    for (const std::size_t size : {automation::kQuickRequestLimit - 1, automation::kQuickRequestLimit,
+                                   automation::kQuickRequestLimit + 1}) {
+        std::string request = R"({"id":1,"method":"Get_Mem","params":[4096,1]})";
+        request.insert(1, size - request.size(), ' ');
+        lines += request + "\n";
+    }
+    for (const std::int64_t number : edges::kNumbers) {
+        const std::string n = std::to_string(number);
+        lines += R"({"id":)" + n + R"(,"method":"Get_Mem","params":[)" + n + "," + n + "]}\n";
+        lines += R"({"id":")" + n + R"(","slot":)" + n + R"(,"params":[)" + n + "]}\n";
+    }
+    for (const char* digits : {"9999999999", "99999999999", "-9999999999", "4294967296", "-2147483649", "-0", "01"})
+        lines += std::string(R"({"id":)") + digits + R"(,"method":"Get_Mem","params":[)" + digits + ",1]}\n";
+    seeds.write("quick-requests", lines);
     return 0;
 }

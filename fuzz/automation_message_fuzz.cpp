@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -89,6 +90,27 @@ bool leftOut(std::string_view name) {
     return false;
 }
 
+// The quick reader reads what it reads as the document does, and the
+// quick writers write the document's bytes.
+void checkQuickAgrees(const std::string& body, const std::optional<automation::Request>& request,
+                      const QJsonValue& id, const std::string& why) {
+    QJsonValue documentId;
+    std::string documentWhy;
+    const auto document = automation::parseRequestByDocument(body, documentId, documentWhy);
+    check(document.has_value() == request.has_value() && documentId == id && documentWhy == why);
+    if (document) {
+        check(document->id == request->id && document->name == request->name &&
+              document->method == request->method && document->params == request->params);
+    }
+    check(automation::failureBody(id, why) == automation::failureBodyByDocument(id, why));
+}
+
+std::string replyOf(const QJsonValue& id, const automation::CallResult& result) {
+    std::string body = automation::replyBody(id, result);
+    check(body == automation::replyBodyByDocument(id, result));
+    return body;
+}
+
 // The method run as the server runs it: whatever it hands back is one of
 // its own out-parameters.
 void run(const automation::MethodRow& method, std::vector<automation::Value> inputs, const QJsonValue& id) {
@@ -107,13 +129,14 @@ void run(const automation::MethodRow& method, std::vector<automation::Value> inp
         }
         check(own);
     }
-    object(automation::replyBody(id, *result));
+    object(replyOf(id, *result));
 }
 
 void answer(const std::string& body) {
     QJsonValue id;
     std::string why;
     const auto request = automation::parseRequest(body, id, why);
+    checkQuickAgrees(body, request, id, why);
     if (!request) {
         check(!why.empty());
         object(automation::failureBody(id, why));
@@ -133,7 +156,7 @@ void answer(const std::string& body) {
     // The inputs echoed as outputs come back as the same JSON values.
     automation::CallResult result;
     for (std::size_t i = 0; i < inputs->size(); ++i) result.out.emplace_back("p" + std::to_string(i), (*inputs)[i]);
-    const QJsonObject reply = object(automation::replyBody(id, result));
+    const QJsonObject reply = object(replyOf(id, result));
     check(reply.value("out").toObject().size() == qsizetype(inputs->size()));
     run(*request->method, std::move(*inputs), id);
 }

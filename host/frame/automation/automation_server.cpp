@@ -307,13 +307,24 @@ void AutomationServer::syncWatches() {
     }
 }
 
-bool AutomationServer::waiting() const {
-    if (requestsWait()) return true;
-    std::vector<pollfd> fds{{listenerToPoll(std::chrono::steady_clock::now()), POLLIN, 0}};
+AutomationServer::Sockets AutomationServer::socketsToPoll(std::chrono::steady_clock::time_point now) const {
+    Sockets sockets;
+    sockets.fds.push_back({listenerToPoll(now), POLLIN, 0});
     for (const auto& [id, client] : clients_) {
-        if (!client->closed) fds.push_back({client->fd, eventsFor(*client), 0});
+        if (client->closed) continue;
+        sockets.fds.push_back({client->fd, eventsFor(*client), 0});
+        sockets.ids.push_back(id);
     }
-    return ::poll(fds.data(), nfds_t(fds.size()), 0) > 0;
+    return sockets;
+}
+
+bool AutomationServer::waiting() const {
+    lastLook_.reset();
+    if (requestsWait()) return true;
+    Sockets look = socketsToPoll(std::chrono::steady_clock::now());
+    if (::poll(look.fds.data(), nfds_t(look.fds.size()), 0) <= 0) return false;
+    lastLook_ = std::move(look);
+    return true;
 }
 
 std::size_t AutomationServer::clientCount() const {
@@ -335,7 +346,10 @@ void AutomationServer::poll(std::chrono::milliseconds wait) {
     const win::EventDelivery delivery;
     releaseHeldAnswers();
     const auto now = std::chrono::steady_clock::now();
-    std::vector<pollfd> fds{{listenerToPoll(now), POLLIN, 0}};
+    const std::optional<Sockets> look = std::exchange(lastLook_, std::nullopt);
+    Sockets sockets = socketsToPoll(now);
+    std::vector<pollfd>& fds = sockets.fds;
+    const std::vector<AutomationObject::ConnectionId>& ids = sockets.ids;
     // A rest that ends during the wait ends it: the listener is asked again.
     if (fds[0].fd < 0) {
         const auto rest = std::chrono::ceil<std::chrono::milliseconds>(listenerRestsUntil_ - now);
@@ -343,13 +357,19 @@ void AutomationServer::poll(std::chrono::milliseconds wait) {
     }
     // Requests left from the last round are served now.
     if (requestsWait()) wait = std::chrono::milliseconds(0);
-    std::vector<AutomationObject::ConnectionId> ids;
-    for (const auto& [id, client] : clients_) {
-        if (client->closed) continue;
-        fds.push_back({client->fd, eventsFor(*client), 0});
-        ids.push_back(id);
+    const auto sameSockets = [&] {
+        return look->ids == ids && std::equal(fds.begin(), fds.end(), look->fds.begin(), look->fds.end(),
+                                              [](const pollfd& a, const pollfd& b) {
+                                                  return a.fd == b.fd && a.events == b.events;
+                                              });
+    };
+    int ready = 0;
+    if (wait.count() == 0 && look && sameSockets()) {
+        fds = look->fds;
+        ready = int(std::count_if(fds.begin(), fds.end(), [](const pollfd& fd) { return fd.revents != 0; }));
+    } else {
+        ready = ::poll(fds.data(), nfds_t(fds.size()), int(wait.count()));
     }
-    const int ready = ::poll(fds.data(), nfds_t(fds.size()), int(wait.count()));
     if (ready > 0) {
         for (std::size_t i = 0; i < ids.size(); ++i) {
             const short revents = fds[i + 1].revents;

@@ -66,6 +66,7 @@
 #include "platform/system/unique_fd.h"
 #include "platform/window/target_turn.h"
 
+#include <poll.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -77,6 +78,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qel::host::automation {
 
@@ -112,7 +114,8 @@ public:
     void poll(std::chrono::milliseconds wait);
 
     // True when a client or a new connection waits to be served now; asks
-    // the sockets without waiting.
+    // the sockets without waiting. What it found ready serves the next
+    // poll() without a wait in place of asking the sockets again.
     bool waiting() const;
     // True when requests already read wait for a client's turn, or a client
     // that has sent all it will and has every answer waits for its close:
@@ -198,6 +201,12 @@ private:
     // watch_ waits for what eventsFor() asks of each socket now.
     void syncWatches();
     void setWatch(int fd, short& watched, short events);
+    // The sockets to ask, listener first, and the clients they belong to.
+    struct Sockets {
+        std::vector<pollfd> fds;
+        std::vector<AutomationObject::ConnectionId> ids;
+    };
+    Sockets socketsToPoll(std::chrono::steady_clock::time_point now) const;
 
     int listener_ = -1;
     system::UniqueFd watch_;  // an epoll set of the listener and the clients
@@ -211,6 +220,11 @@ private:
     int calls_ = 0;  // calls running, each inside the one before
     ServingPump* servingPump_ = nullptr;  // the one installed by the outermost call
     std::chrono::steady_clock::time_point listenerRestsUntil_{};
+    // What waiting() last found ready, until a poll() takes it. Only this
+    // server reads, accepts and writes on these sockets, so what was ready
+    // stays ready until it serves it; what became ready since keeps the
+    // level-triggered watch awake for the round after.
+    mutable std::optional<Sockets> lastLook_;
     // Last: it goes first, before what its call reaches.
     std::unique_ptr<win::TurnFreedListener> turnFreed_;
 };

@@ -1,5 +1,8 @@
 #include "host/frame/automation/json_codec.h"
 
+#include "host/frame/automation/quick_reply_writer.h"
+#include "host/frame/automation/quick_request_reader.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -85,6 +88,14 @@ const char* kindName(ParamKind kind) {
 }
 
 std::optional<Request> parseRequest(const std::string& body, QJsonValue& id, std::string& why) {
+    if (auto request = readQuickRequest(body)) {
+        id = request->id;
+        return request;
+    }
+    return parseRequestByDocument(body, id, why);
+}
+
+std::optional<Request> parseRequestByDocument(const std::string& body, QJsonValue& id, std::string& why) {
     QJsonParseError error{};
     const auto document = QJsonDocument::fromJson(QByteArray(body.data(), qsizetype(body.size())), &error);
     if (!document.isObject()) {
@@ -164,12 +175,22 @@ std::optional<std::int32_t> integerParam(const QJsonValue& params, int index) {
 }
 
 std::string replyBody(const QJsonValue& id, const CallResult& result) {
+    if (auto body = quickReplyBody(id, result)) return std::move(*body);
+    return replyBodyByDocument(id, result);
+}
+
+std::string replyBodyByDocument(const QJsonValue& id, const CallResult& result) {
     QJsonObject out;
     for (const auto& [name, value] : result.out) out.insert(QString::fromStdString(name), toJson(value));
     return compact(QJsonObject{{"id", id}, {"hr", result.hr}, {"out", out}});
 }
 
 std::string failureBody(const QJsonValue& id, const std::string& why) {
+    if (auto body = quickFailureBody(id, why)) return std::move(*body);
+    return failureBodyByDocument(id, why);
+}
+
+std::string failureBodyByDocument(const QJsonValue& id, const std::string& why) {
     return compact(QJsonObject{{"id", id}, {"error", QString::fromStdString(why)}});
 }
 

@@ -40,6 +40,12 @@ std::optional<std::int32_t> integerParam(const QJsonValue& params, int index);
 
 std::string replyBody(const QJsonValue& id, const CallResult& result);
 std::string failureBody(const QJsonValue& id, const std::string& why);
+
+// The same through a whole JSON document, for every shape: what the quick
+// reader and writers behind the calls above must agree with.
+std::optional<Request> parseRequestByDocument(const std::string& body, QJsonValue& id, std::string& why);
+std::string replyBodyByDocument(const QJsonValue& id, const CallResult& result);
+std::string failureBodyByDocument(const QJsonValue& id, const std::string& why);
 std::string eventBody(std::int32_t code);
 // An event or a shown message, as its client reads it.
 std::string notificationBody(const Notification& notification);
