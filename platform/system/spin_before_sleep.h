@@ -12,11 +12,18 @@
 // looking, and then no looking at all until a wait is short again. Between
 // two looks the core is offered to whatever else is ready to run on it,
 // which may be the very peer awaited.
+//
+// Where this process may run on few processors, looking is dearer than
+// sleeping: the peer awaited and the others' work need the very cores the
+// look keeps busy, and every answer comes later for it (a stream of a
+// thousand round trips on two shared cores took several times as long).
+// There the budget is none and every wait sleeps at once.
 #pragma once
 
 #include <chrono>
 #include <functional>
 #include <sched.h>
+#include <utility>
 
 namespace qel::system {
 
@@ -24,8 +31,23 @@ class SpinBeforeSleep {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit SpinBeforeSleep(std::chrono::microseconds budget, std::function<Clock::time_point()> now = Clock::now)
-        : budget_(budget), now_(std::move(now)) {}
+    // Fewer processors than this and the reader sleeps at once.
+    static constexpr int kFewestProcessorsToLook = 4;
+
+    explicit SpinBeforeSleep(std::chrono::microseconds budget, std::function<Clock::time_point()> now = Clock::now,
+                             int processors = processorsToRunOn())
+        : budget_(processors >= kFewestProcessorsToLook ? budget : std::chrono::microseconds(0)),
+          now_(std::move(now)),
+          looking_(budget_.count() > 0) {}
+
+    // The processors this process may run on (its affinity, as taskset or a
+    // container's limit sets it), 1 where that cannot be told.
+    static int processorsToRunOn() {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+        return CPU_COUNT(&set);
+    }
 
     // Calls `arrived` until it says that what the caller awaits is there or
     // the budget is spent: true when it arrived. While the last wait was
@@ -53,7 +75,7 @@ private:
     std::function<Clock::time_point()> now_;
     Clock::time_point start_{};
     // Whether the next wait looks before it sleeps.
-    bool looking_ = true;
+    bool looking_;
 };
 
 }  // namespace qel::system

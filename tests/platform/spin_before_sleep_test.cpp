@@ -35,7 +35,7 @@ class SpinBeforeSleepStreams : public ::testing::TestWithParam<Stream> {};
 
 TEST_P(SpinBeforeSleepStreams, LooksOnlyWhileThePeerAnswersWithinTheBudget) {
     SpinBeforeSleep::Clock::time_point now{};
-    SpinBeforeSleep spin(kBudget, [&now] { return now; });
+    SpinBeforeSleep spin(kBudget, [&now] { return now; }, SpinBeforeSleep::kFewestProcessorsToLook);
     int index = 0;
     for (const Wait& wait : GetParam().waits) {
         ++index;
@@ -73,6 +73,27 @@ INSTANTIATE_TEST_SUITE_P(
         for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return name;
     });
+
+// On a machine of few processors (or a process held to few) the look would
+// take the core the peer needs: every wait sleeps at once, even one whose
+// answer is already there.
+TEST(SpinBeforeSleep, OnFewerProcessorsThanItNeedsEveryWaitSleepsAtOnce) {
+    for (const int processors : {0, 1, 2, SpinBeforeSleep::kFewestProcessorsToLook - 1}) {
+        SpinBeforeSleep::Clock::time_point now{};
+        SpinBeforeSleep spin(kBudget, [&now] { return now; }, processors);
+        for (int wait = 1; wait <= 3; ++wait) {
+            int looks = 0;
+            EXPECT_FALSE(spin.spin([&] {
+                ++looks;
+                now += kLook;
+                return true;
+            })) << processors << " processors, wait " << wait;
+            EXPECT_EQ(looks, 0) << processors << " processors, wait " << wait;
+            now += 10us;
+            spin.ended();
+        }
+    }
+}
 
 }  // namespace
 }  // namespace qel::system
