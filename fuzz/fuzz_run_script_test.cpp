@@ -44,11 +44,15 @@ protected:
         std::string folder = (fs::temp_directory_path() / "qelvar-fuzz-run-XXXXXX").string();
         ASSERT_NE(::mkdtemp(folder.data()), nullptr);
         folder_ = folder;
+        fs::create_directory(temporary());
     }
     void TearDown() override { fs::remove_all(folder_); }
 
     fs::path faults() const { return folder_ / "faults"; }
     fs::path ready() const { return folder_ / "ready"; }
+    // The runner's $TMPDIR: whatever it and the programs it starts make
+    // there is theirs to remove, however the run ends.
+    fs::path temporary() const { return folder_ / "tmp"; }
 
     // The runner over the stand-in behaving as `how`; `meanwhile` gets the
     // process group while it runs. A run still going after `bound` is ended.
@@ -62,6 +66,7 @@ protected:
             std::signal(SIGINT, SIG_DFL);
             const int fd = ::creat(output.c_str(), 0600);
             if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0) ::_exit(120);
+            ::setenv("TMPDIR", temporary().c_str(), 1);
             ::setenv("QELVAR_FAKE_FUZZER", how, 1);
             ::setenv("QELVAR_FAKE_FUZZER_READY", ready().c_str(), 1);
             ::setenv("QELVAR_FUZZ_SECONDS", seconds, 1);
@@ -88,6 +93,10 @@ protected:
         }
         ended.took = std::chrono::steady_clock::now() - start;
         ended.output = contents(output);
+        for (const auto& left : fs::directory_iterator(temporary())) {
+            ADD_FAILURE() << "the run left " << left.path().filename() << " in its $TMPDIR";
+            fs::remove_all(left.path());
+        }
         return ended;
     }
 

@@ -9,6 +9,7 @@
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
 #include "tests/support/loaded_library.h"
+#include "tests/support/reachable_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ protected:
 
     qel::test::LoadedLibrary core_{"libqelvardll.so"};
     qel::test::LoadedLibrary gui_{"libqelvargui.so"};
-    system::TemporaryFolder folder_{"qelvar-host-"};
+    system::TemporaryFolder folder_ = qel::test::reachableTemporaryFolder("qelvar-host-");
     std::filesystem::path profile_;
     std::shared_ptr<ui::RecordingUiServices> ui_;
     std::filesystem::path previousFolder_;

@@ -3,6 +3,7 @@
 #include "platform/system/atomic_file_write.h"
 #include "platform/system/temporary_files.h"
 #include "tests/support/file_write_limits.h"
+#include "tests/support/reachable_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ namespace {
 // and what the write leaves: the text arrives, or the old file stays and the
 // failure names the file and the reason.
 TEST(AtomicFileWrite, WritesThroughLinksAndIntoFoldersItCannotWriteBeside) {
-    TemporaryFolder folder("qelatomic");
+    TemporaryFolder folder = test::reachableTemporaryFolder("qelatomic");
     ASSERT_TRUE(folder);
     // "nobody" reaches the files below when the test runs as root.
     fs::permissions(folder.path(), test::kOpenFolder);

@@ -5,6 +5,7 @@
 #include "child_process.h"
 #include "profile_test_support.h"
 #include "tests/support/child_end.h"
+#include "tests/support/reachable_folder.h"
 
 #include <chrono>
 #include <fcntl.h>
@@ -102,7 +103,7 @@ TEST_F(ProfileFolder, WritersUnderDifferentUsersLoseNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        system::TemporaryFolder shared("qelshared");
+        system::TemporaryFolder shared = qel::test::reachableTemporaryFolder("qelshared");
         ASSERT_TRUE(shared);
         std::filesystem::permissions(shared.path(), std::filesystem::perms::all);
         const std::string path = (shared.path() / "qelvar.ini").string();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/system/temporary_files.h"
+#include "tests/support/reachable_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ protected:
         return names;
     }
 
-    qel::system::TemporaryFolder folder_{"qelprofile"};
+    qel::system::TemporaryFolder folder_ = qel::test::reachableTemporaryFolder("qelprofile");
 };
 
 }  // namespace qel::settings::testing

@@ -5,6 +5,7 @@
 
 #include "platform/system/temporary_files.h"
 #include "tests/support/sim_process.h"
+#include "tests/support/reachable_folder.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -79,7 +80,7 @@ protected:
         return data_ / "qelvar" / "automation" / "VQ_DOVE.vqcom.json";
     }
 
-    system::TemporaryFolder folder_{"qelvar-automation-process-"};
+    system::TemporaryFolder folder_ = qel::test::reachableTemporaryFolder("qelvar-automation-process-");
     std::filesystem::path runtime_;
     std::filesystem::path data_;
     std::filesystem::path config_;

@@ -8,6 +8,7 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/file_write_limits.h"
 #include "tests/support/opened_files.h"
+#include "tests/support/reachable_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ constexpr gid_t kOtherGroup = 4343;
 
 class SavedFileKeepsTest : public AsmWatchTest {
 protected:
-    system::TemporaryFolder folder_{"qelvar-keeps-"};
+    system::TemporaryFolder folder_ = qel::test::reachableTemporaryFolder("qelvar-keeps-");
 };
 
 struct Saver {

@@ -6,6 +6,7 @@
 #include "host/frame/dialogs/dialog_errors.h"
 #include "platform/system/temporary_files.h"
 #include "tests/support/target_fixture.h"
+#include "tests/support/reachable_folder.h"
 
 #include <QApplication>
 
@@ -43,7 +44,7 @@ protected:
     std::unique_ptr<QApplication> application_;
     void* self_ = nullptr;
     std::vector<std::string> refusals_;
-    system::TemporaryFolder folder_{"qelvar-frame-"};
+    system::TemporaryFolder folder_ = qel::test::reachableTemporaryFolder("qelvar-frame-");
 };
 
 // A test over the example program (examples/first_program.c), built by its

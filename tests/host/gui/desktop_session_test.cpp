@@ -14,6 +14,7 @@
 #include "platform/system/temporary_files.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/kept_lock.h"
+#include "tests/support/reachable_folder.h"
 #include "tests/support/sim_process.h"
 
 #include <QObject>
@@ -284,7 +285,7 @@ private slots:
     // a moment, ends with status 0, says so once and keeps every key.
     void anotherUsersLockCostsAMomentAndOneMessage() {
         if (const std::string why = qel::test::KeptLock::unavailable(); !why.empty()) QSKIP(why.c_str());
-        system::TemporaryFolder root("qelvar-kept-lock-");
+        system::TemporaryFolder root = qel::test::reachableTemporaryFolder("qelvar-kept-lock-");
         std::optional<DesktopHome> home;
         std::optional<qel::test::SimProcess> sim;
         if (const std::string why = newcomerOverSimulator(root.path(), home, sim); !home) QSKIP(why.c_str());

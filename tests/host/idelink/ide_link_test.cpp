@@ -7,6 +7,7 @@
 #include "tests/support/long_paths.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/child_end.h"
+#include "tests/support/reachable_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ protected:
         return lines;
     }
 
-    system::TemporaryFolder folder_{"qelvar-idelink-"};
+    system::TemporaryFolder folder_ = qel::test::reachableTemporaryFolder("qelvar-idelink-");
     std::shared_ptr<ui::RecordingUiServices> ui_;
 };
 
